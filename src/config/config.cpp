@@ -1,0 +1,208 @@
+#include "config/config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <iostream>
+
+namespace lumistrip {
+
+QString SCRIPT_DIR;
+QString ASSETS_DIR;
+QString PETS_DIR;
+QString CONFIG_DIR;
+QString CONFIG_FILE;
+JsonValue DEFAULT_CONFIG;
+
+namespace {
+
+JsonValue make_default_config(const std::string& file_path) {
+    JsonValue d = JsonValue::object();
+    d["file_path"] = file_path;
+    d["opacity"] = 0.8;
+    d["start_with_windows"] = false;
+    d["overlay_enabled"] = true;
+    d["display_mode"] = "Stretch";
+    d["force_dark_mode"] = true;
+    d["enable_glass_effect"] = true;
+    d["bg_x_offset"] = 50;
+    d["bg_y_offset"] = 50;
+    d["viz_enabled"] = false;
+    d["viz_color"] = "#00FF7F";
+    d["viz_opacity"] = 1.0;
+    d["viz_sensitivity"] = 50;
+    d["viz_bars"] = 64;
+    d["viz_position"] = 50;
+    d["viz_width"] = 100;
+    d["viz_height"] = 100;
+    d["viz_theme"] = "Default";
+    d["pet_enabled"] = false;
+    d["pet_animal"] = DEFAULT_ANIMAL;
+    d["pet_tint_enabled"] = false;
+    d["pet_tint_color"] = "#9F5DFF";
+    d["pet_tint_opacity"] = 50;
+    return d;
+}
+
+bool make_folder(const QString& path, QString* error) {
+    if (QDir().mkpath(path)) return true;
+    if (error) *error = QStringLiteral("Error: could not create the folder %1").arg(path);
+    return false;
+}
+
+}  // namespace
+
+QString join_path(const QString& base, const QString& name) {
+    return QDir::toNativeSeparators(base + QLatin1Char('/') + name);
+}
+
+bool init_constants(const QString& script_dir, QString* error) {
+    SCRIPT_DIR = QDir::toNativeSeparators(QDir(script_dir).absolutePath());
+    ASSETS_DIR = join_path(SCRIPT_DIR, QStringLiteral("assets"));
+    PETS_DIR = join_path(SCRIPT_DIR, QStringLiteral("pets"));
+
+    const QString cats = join_path(ASSETS_DIR, QStringLiteral("cats.gif"));
+    DEFAULT_CONFIG = make_default_config(QFileInfo::exists(cats) ? cats.toStdString() : std::string());
+
+    const auto base = config_base_dir();
+    if (!base) {
+        CONFIG_DIR.clear();
+        CONFIG_FILE.clear();
+        if (error)
+            *error = QStringLiteral(
+                "Error: the APPDATA environment variable is not set, so there is no folder for the configuration.");
+        return false;
+    }
+    CONFIG_DIR = join_path(*base, QString::fromLatin1(APP_NAME));
+    CONFIG_FILE = join_path(CONFIG_DIR, QStringLiteral("config.json"));
+    return true;
+}
+
+bool create_startup_folders(QString* error) {
+    return make_folder(CONFIG_DIR, error) && make_folder(ASSETS_DIR, error) && make_folder(PETS_DIR, error);
+}
+
+// ---------------------------------------------------------------------------
+
+Config::Config() : values_(DEFAULT_CONFIG.is_object() ? DEFAULT_CONFIG : make_default_config("")) {}
+
+Config::Config(JsonValue object) : values_(std::move(object)) {}
+
+Config::Config(Config&& other) noexcept {
+    std::lock_guard lock(other.mutex_);
+    values_ = std::move(other.values_);
+}
+
+Config& Config::operator=(Config&& other) noexcept {
+    if (this != &other) {
+        std::scoped_lock lock(mutex_, other.mutex_);
+        values_ = std::move(other.values_);
+    }
+    return *this;
+}
+
+JsonValue Config::get(const std::string& key, const JsonValue& fallback) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : *it;
+}
+
+void Config::set(const std::string& key, JsonValue value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+}
+
+bool Config::contains(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
+}
+
+JsonValue Config::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+bool Config::get_bool(const std::string& key, bool fallback) const {
+    return json_to_bool(get(key), fallback);
+}
+
+int Config::get_int(const std::string& key, int fallback, int lowest, int highest) const {
+    return json_to_int(get(key), fallback, lowest, highest);
+}
+
+double Config::get_real(const std::string& key, double fallback) const {
+    return json_to_real(get(key), fallback);
+}
+
+QString Config::get_text(const std::string& key, const QString& fallback) const {
+    const JsonValue v = get(key);
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : fallback;
+}
+
+bool json_to_bool(const JsonValue& v, bool fallback) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        return std::isnan(d) ? fallback : d != 0.0;
+    }
+    return fallback;
+}
+
+int json_to_int(const JsonValue& v, int fallback, int lowest, int highest) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+        const int64_t i = v.get<int64_t>();
+        return static_cast<int>(std::clamp<int64_t>(i, lowest, highest));
+    }
+    if (v.is_number_unsigned()) {
+        const uint64_t u = v.get<uint64_t>();
+        return u > static_cast<uint64_t>(highest) ? highest : std::max(lowest, static_cast<int>(u));
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isnan(d)) return fallback;
+        return static_cast<int>(std::clamp(std::trunc(d), static_cast<double>(lowest), static_cast<double>(highest)));
+    }
+    return fallback;
+}
+
+double json_to_real(const JsonValue& v, double fallback) {
+    if (!v.is_number()) return fallback;
+    const double d = v.get<double>();
+    return std::isnan(d) ? fallback : d;
+}
+
+// ---------------------------------------------------------------------------
+
+Config load_config() {
+    QFile file(CONFIG_FILE);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return Config();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return Config();
+
+    const auto parsed = parse_json_text(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!parsed || !parsed->is_object()) return Config();
+
+    Config cfg;
+    for (const auto& [key, value] : parsed->items()) cfg.set(key, value);
+    return cfg;
+}
+
+void save_config(const Config& cfg) {
+    const std::string text = write_json_text(cfg.snapshot());
+    QSaveFile file(CONFIG_FILE);
+    // Unbuffered, so a short write (disk full) shows in write()'s result:
+    // QSaveFile's commit does not notice a failed flush of buffered data and
+    // would put a truncated file in place.
+    const bool ok = QDir().mkpath(CONFIG_DIR) && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+                    file.commit();
+    if (!ok) {
+        std::cout << "Could not write the configuration file " << CONFIG_FILE.toStdString() << ": "
+                  << file.errorString().toStdString() << std::endl;
+    }
+}
+
+}  // namespace lumistrip

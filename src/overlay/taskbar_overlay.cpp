@@ -1,0 +1,168 @@
+#include "overlay/taskbar_overlay.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMovie>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace lumistrip {
+namespace {
+
+bool runs_on_window_system() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
+}  // namespace
+
+TaskbarOverlay::TaskbarOverlay(Config& config, std::unique_ptr<TaskbarLayer> layer)
+    : QWidget(nullptr),
+      _cfg(&config),
+      layer_(layer ? std::move(layer) : make_taskbar_layer(runs_on_window_system())) {
+    visualizer_data.assign(static_cast<size_t>(configured_bar_count()), 0.0);
+    prev_visualizer_data = visualizer_data;
+
+    setAttribute(Qt::WA_TranslucentBackground);
+    Qt::WindowFlags flags =
+        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowTransparentForInput;
+    if (overlay_bypasses_window_manager()) flags |= Qt::X11BypassWindowManagerHint;
+    setWindowFlags(flags);
+    setFocusPolicy(Qt::NoFocus);
+
+    set_opacity(_cfg->get_real("opacity", 0.8));
+
+    reposition_timer = new QTimer(this);
+    connect(reposition_timer, &QTimer::timeout, this, &TaskbarOverlay::reposition_to_taskbar);
+    reposition_timer->start(100);
+
+    hide();
+    set_config(*_cfg);
+}
+
+TaskbarOverlay::~TaskbarOverlay() = default;
+
+int TaskbarOverlay::configured_bar_count() const { return _cfg->get_int("viz_bars", 64, 0, MAX_VIZ_BARS); }
+
+void TaskbarOverlay::set_config(Config& cfg) {
+    _cfg = &cfg;
+    display_mode = _cfg->get_text("display_mode", QStringLiteral("Stretch"));
+    const auto bars = static_cast<size_t>(configured_bar_count());
+    if (visualizer_data.size() != bars) {
+        visualizer_data.assign(bars, 0.0);
+        prev_visualizer_data.assign(bars, 0.0);
+    }
+    update();
+}
+
+void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
+    visualizer_data = data;
+    update();
+}
+
+void TaskbarOverlay::load_file(const QString& path) {
+    if (movie) {
+        disconnect(movie, &QMovie::frameChanged, this, nullptr);
+        movie->stop();
+        delete movie;
+        movie = nullptr;
+    }
+    pixmap.reset();
+
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        update();
+        return;
+    }
+    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
+        movie = new QMovie(path, QByteArray(), this);
+        if (movie->isValid()) {
+            connect(movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
+            movie->start();
+        }
+    } else {
+        pixmap = QPixmap(path);
+    }
+    update();
+}
+
+void TaskbarOverlay::apply_settings() {
+    set_opacity(_cfg->get_real("opacity", 0.8));
+    set_config(*_cfg);
+    load_file(_cfg->get_text("file_path", QString()));
+}
+
+void TaskbarOverlay::set_opacity(double value) { setWindowOpacity(value); }
+
+void TaskbarOverlay::show_overlay() {
+    show();
+    reposition_to_taskbar();
+    layer_->make_window_clickthrough(static_cast<std::uintptr_t>(winId()));
+}
+
+void TaskbarOverlay::hide_overlay() { hide(); }
+
+void TaskbarOverlay::reposition_to_taskbar() {
+    if (!_cfg->get_bool("overlay_enabled", true)) return;
+    const auto rect = layer_->get_taskbar_rect();
+    if (!rect) {
+        hide();
+        return;
+    }
+    if (!isVisible()) show();
+    force_position(*rect);
+}
+
+void TaskbarOverlay::force_position(const TaskbarRect& rect) {
+    if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0)
+        layer_->place_window(static_cast<std::uintptr_t>(winId()), rect);
+}
+
+QPixmap TaskbarOverlay::current_source() const {
+    if (movie && movie->isValid()) return movie->currentPixmap();
+    return pixmap.value_or(QPixmap());
+}
+
+void TaskbarOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QPixmap source = current_source();
+    const bool tiled = display_mode == QLatin1String("Tile") || display_mode == QLatin1String("Mirror") ||
+                       display_mode == QLatin1String("Seamless");
+    // The tiled layouts paint nothing for now.
+    if (!source.isNull() && !tiled) paint_scaled(painter, source);
+
+    if (_cfg->get_bool("enable_glass_effect", false)) paint_glass_effect(painter);
+}
+
+void TaskbarOverlay::paint_scaled(QPainter& painter, const QPixmap& source) {
+    const int W = width();
+    const int H = height();
+    if (display_mode == QLatin1String("Stretch")) {
+        painter.drawPixmap(QRect(0, 0, W, H), source);
+        return;
+    }
+    if (W <= 0 || H <= 0) return;
+    const QPixmap scaled = source.scaled(W, H, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int dead_x = W - scaled.width();
+    const int dead_y = H - scaled.height();
+    // Fractions first, then the product, truncated: 100 * 0.29 gives 28.
+    const double fx = std::clamp(_cfg->get_real("bg_x_offset", 50), 0.0, 100.0) / 100.0;
+    const double fy = std::clamp(_cfg->get_real("bg_y_offset", 50), 0.0, 100.0) / 100.0;
+    painter.drawPixmap(static_cast<int>(dead_x * fx), static_cast<int>(dead_y * fy), scaled);
+}
+
+void TaskbarOverlay::paint_glass_effect(QPainter& painter) {
+    const int W = width();
+    painter.fillRect(QRect(0, 0, W, 1), QColor(0, 0, 0, 50));
+    QLinearGradient highlight(QPointF(0, 1), QPointF(0, 4));
+    highlight.setColorAt(0.0, QColor(255, 255, 255, 80));
+    highlight.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillRect(QRect(0, 1, W, 4), highlight);
+}
+
+}  // namespace lumistrip

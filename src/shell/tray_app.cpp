@@ -1,0 +1,76 @@
+#include "shell/tray_app.h"
+
+#include "overlay/taskbar_overlay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+namespace lumistrip {
+
+TrayApp::TrayApp(int& argc, char** argv) {
+    app = std::make_unique<QApplication>(argc, argv);
+    // Only "Exit" ends the program; closing the settings window must not.
+    app->setQuitOnLastWindowClosed(false);
+
+    cfg = load_config();
+
+    overlay = std::make_unique<TaskbarOverlay>(cfg);
+    overlay->apply_settings();
+    if (cfg.get_bool("overlay_enabled", true)) overlay->show_overlay();
+
+    // Only the file's existence is tested: a present but unreadable icon.png
+    // is used all the same.
+    const QString icon_path = join_path(SCRIPT_DIR, QStringLiteral("icon.png"));
+    default_icon = QFileInfo::exists(icon_path) ? QIcon(icon_path)
+                                                : app->style()->standardIcon(QStyle::SP_ComputerIcon);
+    tray = std::make_unique<QSystemTrayIcon>();
+    tray->setIcon(default_icon);
+    tray->setVisible(true);
+
+    build_menu();
+}
+
+TrayApp::~TrayApp() = default;
+
+void TrayApp::build_menu() {
+    menu = std::make_unique<QMenu>();
+
+    toggle_overlay_action = menu->addAction(QStringLiteral("Enable Overlay"));
+    toggle_overlay_action->setCheckable(true);
+    toggle_overlay_action->setChecked(cfg.get_bool("overlay_enabled", true));
+    QObject::connect(toggle_overlay_action, &QAction::triggered, [this] { toggle_overlay(); });
+
+    // Opens the settings window once that exists.
+    menu->addAction(QStringLiteral("Settings"));
+
+    menu->addSeparator();
+    QAction* exit_action = menu->addAction(QStringLiteral("Exit"));
+    QObject::connect(exit_action, &QAction::triggered, [this] { exit(); });
+
+    tray->setContextMenu(menu.get());
+}
+
+void TrayApp::toggle_overlay() {
+    // Qt has already flipped the check mark for the user's pick.
+    const bool enabled = toggle_overlay_action->isChecked();
+    cfg.set("overlay_enabled", enabled);
+    save_config(cfg);
+    if (enabled)
+        overlay->show_overlay();
+    else
+        overlay->hide_overlay();
+}
+
+void TrayApp::exit() {
+    overlay->hide();
+    tray->setVisible(false);
+    app->exit(0);
+}
+
+int TrayApp::run() { return app->exec(); }
+
+}  // namespace lumistrip
