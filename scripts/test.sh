@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and widget tests (offscreen), the
+# end-to-end tests on a headless desktop, and the thread tests under
+# ThreadSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/setup.sh" --test
+
+echo "== build and run the tests"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_WERROR=ON
+cmake --build "$root/build" -j"$jobs"
+ctest --test-dir "$root/build" --output-on-failure
+
+echo "== thread tests under ThreadSanitizer"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
+  -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
+cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads
+ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
