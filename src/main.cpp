@@ -20,6 +20,11 @@ QString program_dir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything is painted with the raster engine. Without this, Qt's X11
+    // platform loads GLX on the first translucent window, which on a machine
+    // without a GPU drags in a software OpenGL stack worth about 50 MB.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+
     QString error;
     if (!init_constants(program_dir(argv[0]), &error) || !create_startup_folders(&error)) {
         std::cerr << error.toStdString() << std::endl;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, then measures the real program on the test
+# desktop. Figures only: nothing here passes or fails on a number.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" --test
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$(nproc)"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# A 1920x1080 two-frame GIF for the animated cases.
+convert -size 1920x1080 gradient:navy-magenta gradient:magenta-navy -loop 0 "$tmp/big.gif"
+for b in "$root"/build/bench/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  LUMISTRIP_BENCH_GIF=$tmp/big.gif "$b" --benchmark_min_time=0.2
+done
+echo "== the program on the test desktop, overlay shown, 30 s"
+"$root/scripts/measure-program.sh" 30

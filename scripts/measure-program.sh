@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Measures the real program on the test desktop: CPU time of the whole process
+# over a window of seconds (percent of one core) and its resident memory.
+# usage: scripts/measure-program.sh [SECONDS] [CONFIG_JSON]
+#   SECONDS      how long to measure (default 30), after 3 s of settling
+#   CONFIG_JSON  a config.json to start with (default: none, the defaults)
+# Needs a build (build/app/lumistrip) and the test packages (scripts/setup.sh --test).
+set -euo pipefail
+seconds=${1:-30}
+config=${2:-}
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+start_desktop
+export APPDATA=$work/appdata
+if [ -n "$config" ]; then mkdir -p "$APPDATA/Lumistrip" && cp "$config" "$APPDATA/Lumistrip/config.json"; fi
+"$root/build/app/lumistrip" >"$work/app.log" 2>&1 &
+app_pid=$!
+sleep 3
+ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+t1=$(ticks)
+end=$(date +%s.%N)
+rss=$(awk '/VmRSS/{print $2}' "/proc/$app_pid/status")
+hwm=$(awk '/VmHWM/{print $2}' "/proc/$app_pid/status")
+awk -v t="$((t1 - t0))" -v hz="$hz" -v s="$start" -v e="$end" -v rss="$rss" -v hwm="$hwm" 'BEGIN {
+  wall = e - s
+  printf "cpu: %.2f s over %.1f s = %.3f %% of one core\n", t / hz, wall, 100 * t / hz / wall
+  printf "memory: resident %.1f MB (peak %.1f MB)\n", rss / 1024, hwm / 1024
+}'
