@@ -2,6 +2,7 @@
 # Redraws the program's own art and writes it into the source tree:
 #   assets/cats.gif   the default overlay picture (animated)
 #   icon.png          the tray icon
+#   pets/             the CPU pet's frames; docs/pets.png shows them all
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,4 +13,19 @@ trap 'rm -rf "$work"' EXIT
 "$build/tools/lumistrip_artgen" "$work"
 convert -delay 12 -loop 0 "$work"/cats/frame*.png -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
+# Each pet frame as one .ico holding 32, 24 and 16 px pictures.
+for dir in "$work"/pets/*/*; do
+  rel=${dir#"$work"/}
+  mkdir -p "$root/$rel"
+  rm -f "$root/$rel"/*.ico
+  for f in "$dir"/frame*-32.png; do
+    name=$(basename "$f" -32.png)
+    convert "$dir/$name-32.png" "$dir/$name-24.png" "$dir/$name-16.png" "$root/$rel/$name.ico"
+  done
+done
+# A contact sheet of every frame for the README.
+montage -background '#c8c8c8' -geometry 64x64+4+4 -tile 6x "$work"/pets/*/light/frame*-32.png "$work/light.png"
+montage -background '#2b2b3b' -geometry 64x64+4+4 -tile 6x "$work"/pets/*/dark/frame*-32.png "$work/dark.png"
+mkdir -p "$root/docs"
+convert "$work/light.png" "$work/dark.png" +append "$root/docs/pets.png"
 echo "art written to $root/assets and $root/icon.png"

@@ -1,6 +1,7 @@
 // Draws the program's own art as PNG frames: the default overlay picture
-// (walking cats under a dusk sky) and the tray icon. tools/make-art.sh turns
-// the frames into assets/cats.gif and icon.png.
+// (walking cats under a dusk sky), the tray icon and the CPU pet's run
+// cycles. tools/make-art.sh turns the frames into assets/cats.gif, icon.png
+// and pets/<animal>/<theme>/*.ico.
 //
 // usage: lumistrip_artgen OUTPUT_DIR
 
@@ -11,6 +12,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+
+#include "pets.h"
 
 #include <cstdio>
 
@@ -141,5 +144,24 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kFrames; ++f)
         if (!strip_frame(f).save(QStringLiteral("%1/cats/frame%2.png").arg(out).arg(f), "PNG")) return 1;
     if (!tray_icon().save(out + "/icon.png", "PNG")) return 1;
+
+    // "light" frames are dark figures for light taskbars, "dark" the reverse.
+    constexpr int kPetFrames = 6;
+    const struct {
+        const char* name;
+        QColor figure, eye;
+    } themes[] = {{"light", QColor(0x1e, 0x1a, 0x2e), QColor(0xf4, 0xf0, 0xff)},
+                  {"dark", QColor(0xf2, 0xee, 0xff), QColor(0x1e, 0x1a, 0x2e)}};
+    for (const char* animal : {"cat", "parrot", "horse"}) {
+        for (const auto& theme : themes) {
+            const QString dir = QStringLiteral("%1/pets/%2/%3").arg(out, animal, theme.name);
+            QDir().mkpath(dir);
+            for (int f = 0; f < kPetFrames; ++f)
+                for (int size : {32, 24, 16})
+                    if (!draw_pet_frame(animal, f, kPetFrames, size, theme.figure, theme.eye)
+                             .save(QStringLiteral("%1/frame%2-%3.png").arg(dir).arg(f).arg(size), "PNG"))
+                        return 1;
+        }
+    }
     return 0;
 }

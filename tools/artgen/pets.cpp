@@ -1,0 +1,195 @@
+// The CPU pet's frames: a cat, a parrot and a horse, each in a looping run
+// cycle, drawn as vector shapes in a 64x64 design space and scaled to the
+// icon size asked for.
+
+#include "pets.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+
+// A leg of two segments from the hip, swinging with `angle` (radians, 0 =
+// straight down) and bending its lower half by `bend`.
+void draw_leg(QPainter& p, QPointF hip, double upper, double lower, double angle, double bend, double width) {
+    const QPointF knee = hip + QPointF(std::sin(angle) * upper, std::cos(angle) * upper);
+    const double a2 = angle + bend;
+    const QPointF foot = knee + QPointF(std::sin(a2) * lower, std::cos(a2) * lower);
+    QPen pen(p.brush().color(), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF points[] = {hip, knee, foot};
+    p.drawPolyline(points, 3);
+    p.setPen(Qt::NoPen);
+}
+
+// Gallop: front and hind pairs swing in opposition, the body rises and
+// stretches between strides.
+void draw_cat(QPainter& p, double t) {
+    const double s = std::sin(t * 2 * M_PI);
+    const double c = std::cos(t * 2 * M_PI);
+    const double lift = -2.5 * std::abs(s);
+    p.save();
+    p.translate(0, lift);
+    // Tail streaming behind, waving.
+    QPen tail(p.brush().color(), 3.2, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(tail);
+    QPainterPath tp;
+    tp.moveTo(15, 30);
+    tp.cubicTo(8, 28 + 3 * c, 5, 20 - 4 * s, 3, 16 - 3 * c);
+    p.drawPath(tp);
+    p.setPen(Qt::NoPen);
+    // Body, stretched at full stride.
+    p.drawEllipse(QRectF(13 - 1.5 * s, 26, 32 + 3 * s, 13));
+    // Head with ears.
+    p.drawEllipse(QRectF(40 + 1.5 * s, 18, 15, 13));
+    QPainterPath ears;
+    ears.moveTo(42 + 1.5 * s, 22);
+    ears.lineTo(43.5 + 1.5 * s, 12.5);
+    ears.lineTo(48 + 1.5 * s, 19);
+    ears.moveTo(49 + 1.5 * s, 19);
+    ears.lineTo(53.5 + 1.5 * s, 12.5);
+    ears.lineTo(54.5 + 1.5 * s, 22);
+    p.drawPath(ears);
+    // Legs: front pair and hind pair, each pair slightly out of step.
+    const double front = 0.7 * s, hind = -0.7 * s;
+    draw_leg(p, QPointF(39, 35), 8, 8, front + 0.25, -0.5 * c - 0.3, 3.4);
+    draw_leg(p, QPointF(36, 35), 8, 8, front - 0.25, -0.5 * c - 0.3, 3.4);
+    draw_leg(p, QPointF(19, 34), 9, 8, hind + 0.25, 0.6 + 0.4 * c, 3.8);
+    draw_leg(p, QPointF(16, 34), 9, 8, hind - 0.25, 0.6 + 0.4 * c, 3.8);
+    p.restore();
+}
+
+// A running horse: long legs, arched neck, flowing mane and tail.
+void draw_horse(QPainter& p, double t) {
+    const double s = std::sin(t * 2 * M_PI);
+    const double c = std::cos(t * 2 * M_PI);
+    p.save();
+    p.translate(0, -2 * std::abs(s));
+    // Tail.
+    QPen hair(p.brush().color(), 3.5, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(hair);
+    QPainterPath tail;
+    tail.moveTo(12, 24);
+    tail.cubicTo(6, 24, 3, 30 + 3 * c, 2, 38 + 2 * s);
+    p.drawPath(tail);
+    p.setPen(Qt::NoPen);
+    // Body.
+    p.drawEllipse(QRectF(10, 20, 34, 15));
+    // Neck and head: a slanted neck up to a long head pointing down-forward.
+    QPainterPath neck;
+    neck.moveTo(36, 24);
+    neck.lineTo(46, 8 + c);
+    neck.lineTo(53, 9 + c);
+    neck.lineTo(44, 29);
+    neck.closeSubpath();
+    p.drawPath(neck);
+    QPainterPath head;
+    head.moveTo(45, 6 + c);
+    head.lineTo(52, 5 + c);
+    head.lineTo(61, 15 + c);
+    head.lineTo(58, 19 + c);
+    head.lineTo(49, 14 + c);
+    head.closeSubpath();
+    p.drawPath(head);
+    // Ear and mane.
+    QPainterPath ear;
+    ear.moveTo(47, 6 + c);
+    ear.lineTo(48, 0.5 + c);
+    ear.lineTo(51, 5 + c);
+    p.drawPath(ear);
+    p.setPen(QPen(p.brush().color(), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(45, 8 + c), QPointF(37 - 2 * s, 17));
+    p.setPen(Qt::NoPen);
+    // Legs: a rotary gallop, each leg at its own phase.
+    const double phases[] = {0.0, 0.15, 0.5, 0.65};
+    const QPointF hips[] = {QPointF(40, 31), QPointF(37, 31), QPointF(17, 30), QPointF(14, 30)};
+    for (int i = 0; i < 4; ++i) {
+        const double a = std::sin((t + phases[i]) * 2 * M_PI);
+        const double b = std::cos((t + phases[i]) * 2 * M_PI);
+        const bool front = i < 2;
+        draw_leg(p, hips[i], 11, 11, 0.65 * a, front ? -0.7 * std::max(0.0, b) : 0.7 * std::max(0.0, -b), 3.0);
+    }
+    p.restore();
+}
+
+// A parrot flapping along: hooked beak, crest and long tail feathers; the
+// wing beats down and up through the cycle.
+void draw_parrot(QPainter& p, double t) {
+    const double s = std::sin(t * 2 * M_PI);
+    p.save();
+    p.translate(0, 2.5 * s);
+    // Long tail feathers.
+    QPainterPath tail;
+    tail.moveTo(22, 36);
+    tail.lineTo(4, 52);
+    tail.lineTo(9, 54);
+    tail.lineTo(28, 40);
+    tail.closeSubpath();
+    p.drawPath(tail);
+    // Body and head.
+    p.drawEllipse(QRectF(18, 24, 26, 17));
+    p.drawEllipse(QRectF(37, 15, 15, 15));
+    // Crest.
+    QPainterPath crest;
+    crest.moveTo(40, 18);
+    crest.lineTo(37, 10);
+    crest.lineTo(44, 15);
+    p.drawPath(crest);
+    // Hooked beak.
+    QPainterPath beak;
+    beak.moveTo(50, 18);
+    beak.cubicTo(58, 17, 60, 23, 56, 28);
+    beak.lineTo(51, 25);
+    beak.closeSubpath();
+    p.drawPath(beak);
+    // Wing: a fan from the shoulder whose tip sweeps from high to low.
+    const QPointF shoulder(32, 28);
+    const double tip_y = 28 - 22 * s;
+    QPainterPath wing;
+    wing.moveTo(shoulder);
+    wing.cubicTo(QPointF(26, tip_y * 0.6 + 28 * 0.4), QPointF(20, tip_y), QPointF(14, tip_y));
+    wing.cubicTo(QPointF(22, tip_y + 6 * (s > 0 ? 1 : -1) * 0.3 + 4), QPointF(30, 30), shoulder + QPointF(8, 2));
+    wing.closeSubpath();
+    p.drawPath(wing);
+    // Feet tucked under.
+    p.setPen(QPen(p.brush().color(), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(30, 40), QPointF(28, 45));
+    p.drawLine(QPointF(34, 40), QPointF(33, 45));
+    p.setPen(Qt::NoPen);
+    p.restore();
+}
+
+// The figure's eye, in the background colour so it reads on both themes.
+void draw_eye(QPainter& p, const QString& animal, double t, const QColor& eye) {
+    const double s = std::sin(t * 2 * M_PI);
+    p.setBrush(eye);
+    if (animal == QLatin1String("cat"))
+        p.drawEllipse(QPointF(50 + 1.5 * s, 23 - 2.5 * std::abs(s)), 1.6, 1.6);
+    else if (animal == QLatin1String("horse"))
+        p.drawEllipse(QPointF(52, 9.5 + std::cos(t * 2 * M_PI) - 2 * std::abs(s)), 1.4, 1.4);
+    else
+        p.drawEllipse(QPointF(46, 21 + 2.5 * s), 1.7, 1.7);
+}
+
+}  // namespace
+
+QImage draw_pet_frame(const QString& animal, int frame, int frames, int size, const QColor& figure,
+                      const QColor& eye) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(figure);
+    const double t = frame / static_cast<double>(frames);
+    if (animal == QLatin1String("cat"))
+        draw_cat(p, t);
+    else if (animal == QLatin1String("horse"))
+        draw_horse(p, t);
+    else
+        draw_parrot(p, t);
+    draw_eye(p, animal, t, eye);
+    return image;
+}
