@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and widget tests (offscreen), the
-# end-to-end tests on a headless desktop, and the thread tests under
+# end-to-end tests on a headless desktop, the unit and widget tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the thread tests under
 # ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,13 @@ echo "== build and run the tests"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_WERROR=ON
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure
+
+echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
+  -DLUMISTRIP_SANITIZE=address,undefined -DLUMISTRIP_BUILD_BENCH=OFF
+cmake --build "$root/build-asan" -j"$jobs"
+LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -LE e2e
 
 echo "== thread tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
