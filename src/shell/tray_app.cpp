@@ -1,13 +1,19 @@
 #include "shell/tray_app.h"
 
 #include "overlay/taskbar_overlay.h"
+#include "pet/cpu_pet_manager.h"
+#include "shell/settings_dialog.h"
+#include "visualizer/audio_capture.h"
+#include "visualizer/audio_processor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace lumistrip {
 
@@ -19,6 +25,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     cfg = load_config();
 
     overlay = std::make_unique<TaskbarOverlay>(cfg);
+    pet_manager = std::make_unique<CpuPetManager>(cfg);
     overlay->apply_settings();
     if (cfg.get_bool("overlay_enabled", true)) overlay->show_overlay();
 
@@ -32,6 +39,19 @@ TrayApp::TrayApp(int& argc, char** argv) {
     tray->setVisible(true);
 
     build_menu();
+
+    pet_timer = std::make_unique<QTimer>();
+    QObject::connect(pet_timer.get(), &QTimer::timeout, [this] { update_pet_icon(); });
+
+    if (audio_capture_available) {
+        audio_processor = std::make_unique<AudioProcessor>(cfg);
+        // The worker emits on its own thread; each block's heights reach the
+        // overlay on the GUI thread, in order.
+        QObject::connect(audio_processor.get(), &AudioProcessor::data_updated, overlay.get(),
+                         &TaskbarOverlay::update_visualizer_data, Qt::QueuedConnection);
+    }
+
+    update_features_state();
 }
 
 TrayApp::~TrayApp() = default;
@@ -44,8 +64,20 @@ void TrayApp::build_menu() {
     toggle_overlay_action->setChecked(cfg.get_bool("overlay_enabled", true));
     QObject::connect(toggle_overlay_action, &QAction::triggered, [this] { toggle_overlay(); });
 
-    // Opens the settings window once that exists.
-    menu->addAction(QStringLiteral("Settings"));
+    if (audio_capture_available) {
+        toggle_viz_action = menu->addAction(QStringLiteral("Enable Visualizer"));
+        toggle_viz_action->setCheckable(true);
+        toggle_viz_action->setChecked(cfg.get_bool("viz_enabled", false));
+        QObject::connect(toggle_viz_action, &QAction::triggered, [this] { toggle_visualizer(); });
+    }
+
+    toggle_pet_action = menu->addAction(QStringLiteral("Enable CPU Pet"));
+    toggle_pet_action->setCheckable(true);
+    toggle_pet_action->setChecked(cfg.get_bool("pet_enabled", false));
+    QObject::connect(toggle_pet_action, &QAction::triggered, [this] { toggle_pet(); });
+
+    QAction* settings_action = menu->addAction(QStringLiteral("Settings"));
+    QObject::connect(settings_action, &QAction::triggered, [this] { open_settings(); });
 
     menu->addSeparator();
     QAction* exit_action = menu->addAction(QStringLiteral("Exit"));
@@ -59,13 +91,91 @@ void TrayApp::toggle_overlay() {
     const bool enabled = toggle_overlay_action->isChecked();
     cfg.set("overlay_enabled", enabled);
     save_config(cfg);
+    // An open window's box follows; when that changes it, the box's own
+    // handler runs now and saves again.
+    if (settings_dialog) settings_dialog->enabled->setChecked(enabled);
     if (enabled)
         overlay->show_overlay();
     else
         overlay->hide_overlay();
 }
 
+void TrayApp::update_features_state() {
+    if (audio_processor) {
+        const bool wanted = cfg.get_bool("viz_enabled", false);
+        if (wanted && !audio_processor->isRunning())
+            audio_processor->start();
+        else if (!wanted && audio_processor->isRunning())
+            audio_processor->stop();  // waits at most 1000 ms
+    }
+
+    // The pet row tests the tray's own frame timer, not the manager.
+    const bool pet_wanted = cfg.get_bool("pet_enabled", false);
+    if (pet_wanted && !pet_timer->isActive()) {
+        pet_manager->start();
+        pet_timer->start(100);
+    } else if (!pet_wanted && pet_timer->isActive()) {
+        pet_manager->stop();
+        pet_timer->stop();
+        tray->setIcon(default_icon);
+    }
+}
+
+void TrayApp::update_pet_icon() {
+    pet_manager->update_animation();
+    // Setting the interval of a running timer restarts it: the next frame
+    // comes one new interval from now.
+    pet_timer->setInterval(pet_manager->timer->interval());
+    if (const std::optional<QIcon> icon = pet_manager->get_next_frame()) tray->setIcon(*icon);
+}
+
+void TrayApp::handle_toggle_action(QAction* action, const std::string& config_key) {
+    const bool is_checked = action->isChecked();
+    cfg.set(config_key, is_checked);
+    save_config(cfg);
+    if (settings_dialog) {
+        QCheckBox* box = config_key == "viz_enabled" ? settings_dialog->viz_enabled : settings_dialog->pet_enabled;
+        if (box && box->isChecked() != is_checked) box->setChecked(is_checked);
+    }
+    if (config_key == "viz_enabled") overlay->set_config(cfg);
+    update_features_state();
+}
+
+void TrayApp::toggle_visualizer() { handle_toggle_action(toggle_viz_action, "viz_enabled"); }
+
+void TrayApp::toggle_pet() { handle_toggle_action(toggle_pet_action, "pet_enabled"); }
+
+void TrayApp::open_settings() {
+    // A window that is open, minimised included, is left as it is.
+    if (settings_dialog && settings_dialog->isVisible()) return;
+    if (settings_dialog) settings_dialog.release()->deleteLater();
+
+    settings_dialog = std::make_unique<SettingsDialog>(cfg, *overlay, *pet_manager);
+    SettingsDialog* window = settings_dialog.get();
+    // The tray's check marks follow the window's boxes. Connected after the
+    // window's own handlers, so those run first; setChecked on an action
+    // runs none of the menu's handlers.
+    const auto follow = [window](QCheckBox* box, QAction* action) {
+        QObject::connect(box, &QCheckBox::stateChanged, window,
+                         [action](int state) { action->setChecked(state == Qt::Checked); });
+    };
+    follow(window->enabled, toggle_overlay_action);
+    if (window->viz_enabled && toggle_viz_action) follow(window->viz_enabled, toggle_viz_action);
+    follow(window->pet_enabled, toggle_pet_action);
+    QObject::connect(window, &QDialog::finished, [this] { on_settings_closed(); });
+    window->show();
+    window->activateWindow();
+}
+
+void TrayApp::on_settings_closed() {
+    update_features_state();
+    // Never destroyed from inside its own signal.
+    if (settings_dialog) settings_dialog.release()->deleteLater();
+}
+
 void TrayApp::exit() {
+    // The exit goes on whether or not the worker finished within its second.
+    if (audio_processor && audio_processor->isRunning()) audio_processor->stop();
     overlay->hide();
     tray->setVisible(false);
     app->exit(0);

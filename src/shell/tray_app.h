@@ -1,21 +1,27 @@
 #pragma once
 
 // The tray controller: builds every long-lived object in order, puts the icon
-// and its menu into the notification area, and runs the event loop until "Exit".
+// and its menu into the notification area, keeps the visualizer worker and the
+// pet in line with the configuration, and runs the event loop until "Exit".
 
 #include "config/config.h"
 
 #include <QIcon>
 
 #include <memory>
+#include <string>
 
 class QAction;
 class QApplication;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace lumistrip {
 
+class AudioProcessor;
+class CpuPetManager;
+class SettingsDialog;
 class TaskbarOverlay;
 
 class TrayApp {
@@ -29,6 +35,15 @@ public:
 
     void build_menu();
     void toggle_overlay();
+    // Starts or stops the worker and the pet so that they match viz_enabled
+    // and pet_enabled.
+    void update_features_state();
+    void update_pet_icon();
+    void handle_toggle_action(QAction* action, const std::string& config_key);
+    void toggle_visualizer();
+    void toggle_pet();
+    void open_settings();
+    void on_settings_closed();
     void exit();
     int run();
 
@@ -36,10 +51,16 @@ public:
     std::unique_ptr<QApplication> app;
     Config cfg;
     std::unique_ptr<TaskbarOverlay> overlay;
+    std::unique_ptr<CpuPetManager> pet_manager;
+    std::unique_ptr<SettingsDialog> settings_dialog;  // the open settings window, if any
     QIcon default_icon;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<QSystemTrayIcon> tray;
-    QAction* toggle_overlay_action = nullptr;  // owned by `menu`
+    QAction* toggle_overlay_action = nullptr;  // the actions are owned by `menu`
+    QAction* toggle_viz_action = nullptr;      // only with audio capture
+    QAction* toggle_pet_action = nullptr;
+    std::unique_ptr<QTimer> pet_timer;
+    std::unique_ptr<AudioProcessor> audio_processor;  // only with audio capture
 };
 
 }  // namespace lumistrip

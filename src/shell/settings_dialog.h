@@ -1,0 +1,123 @@
+#pragma once
+
+// The settings window: frameless, dragged by its title bar and empty space,
+// with one control per setting. Every change goes into Config at once, is
+// applied at once, and reaches the file at once or when a slider is let go.
+
+#include "config/config.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QPoint>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMouseEvent;
+class QSlider;
+class QTabWidget;
+
+namespace lumistrip {
+
+class CpuPetManager;
+class FitTextButton;
+class TaskbarOverlay;
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    SettingsDialog(Config& cfg, TaskbarOverlay& parent_overlay, CpuPetManager& pet_manager);
+
+    void save();
+    void show_tutorial();
+    void open_website();
+    void choose_file();
+    void choose_viz_color();
+    void choose_pet_tint_color();
+
+    void on_setting_changed();
+    void on_opacity_changed(int val);
+    void on_bg_pos_changed();
+    void on_visual_setting_changed();
+    void on_viz_enabled_changed(int state);
+    void on_viz_theme_changed(const QString& theme);
+    void on_viz_opacity_changed(int value);
+    void on_viz_setting_changed();
+    void on_pet_enabled_changed(int state);
+    void on_pet_animal_changed(const QString& text);
+    void on_pet_tint_changed(int state);
+    void on_pet_tint_opacity_changed(int value);
+    void on_dark_mode_changed(int state);
+    void on_start_changed(int s);
+    void on_enabled_changed(int s);
+
+    // The modal pickers, replaceable so tests can answer them.
+    std::function<QString(QWidget* parent)> ask_file;
+    std::function<QColor(const QColor& initial)> ask_colour;
+
+    Config& cfg;
+    TaskbarOverlay& overlay;
+    CpuPetManager& pet_manager;
+    QPoint oldPos;
+
+    QWidget* titleBar = nullptr;
+    QTabWidget* tabs = nullptr;
+    // Display
+    FitTextButton* btn_choose = nullptr;
+    QLabel* file_label = nullptr;
+    QComboBox* mode_combo = nullptr;
+    QSlider* opacity = nullptr;
+    QSlider* bg_x_slider = nullptr;
+    QSlider* bg_y_slider = nullptr;
+    QCheckBox* glass = nullptr;
+    // Visualizer (only with audio capture)
+    QCheckBox* viz_enabled = nullptr;
+    QComboBox* viz_theme_combo = nullptr;
+    FitTextButton* viz_color_btn = nullptr;
+    QSlider* viz_opacity_slider = nullptr;
+    QSlider* viz_sensitivity = nullptr;
+    QSlider* viz_position = nullptr;
+    QSlider* viz_width = nullptr;
+    QSlider* viz_height_slider = nullptr;
+    // Pet
+    QCheckBox* pet_enabled = nullptr;
+    QComboBox* pet_animal_combo = nullptr;
+    QCheckBox* pet_tint_enabled = nullptr;
+    FitTextButton* pet_tint_btn = nullptr;
+    QSlider* pet_tint_opacity_slider = nullptr;
+    // System
+    QCheckBox* dark = nullptr;
+    QCheckBox* start = nullptr;
+    QCheckBox* enabled = nullptr;
+    // MORE
+    FitTextButton* website_btn = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void init_ui();
+    QWidget* build_title_bar();
+    QWidget* build_display_tab();
+    QWidget* build_visualizer_tab();
+    QWidget* build_pet_tab();
+    QWidget* build_system_tab();
+    QWidget* build_more_tab();
+    void connect_handlers();
+};
+
+// The tutorial's rich text.
+QString tutorial_text();
+
+// What the picture label shows for a stored path: the part after the last
+// slash or backslash, or "None" for no path.
+QString file_label_text(const QString& path);
+
+// The opacity sliders show the integer part of the stored fraction times 100.
+int percent_of(double fraction);
+
+}  // namespace lumistrip
