@@ -82,10 +82,12 @@ void CpuPetManager::load_all_frames() {
 }
 
 QString CpuPetManager::get_current_theme() const {
-    // Only the number 1 is light; any other value is dark; a failed read is light.
-    const RegistryNumber value = registry_read_typed_number(REGISTRY_THEME_PATH, APPS_THEME_VALUE);
-    if (!value.found) return QStringLiteral("light");
-    return value.number == std::optional<std::uint32_t>(1) ? QStringLiteral("light") : QStringLiteral("dark");
+    // Only the number 1 is light; any other value, a text "1" included, is
+    // dark; a value that cannot be read at all is light.
+    if (const std::optional<std::uint32_t> number = registry_read_number(REGISTRY_THEME_PATH, APPS_THEME_VALUE))
+        return *number == 1 ? QStringLiteral("light") : QStringLiteral("dark");
+    if (registry_read_text(REGISTRY_THEME_PATH, APPS_THEME_VALUE)) return QStringLiteral("dark");
+    return QStringLiteral("light");
 }
 
 void CpuPetManager::start() {
