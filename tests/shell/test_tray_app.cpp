@@ -1,13 +1,19 @@
 // TrayApp: what construction builds from the configuration, the menu, the
-// overlay switch and "Exit". Each test makes its own TrayApp, which makes
-// its own QApplication.
+// overlay switch, the reconcile of the visualizer worker and the pet, the
+// pet's frame tick, and "Exit". Each test makes its own TrayApp, which makes
+// its own QApplication; the worker runs on the scripted capture backend.
 
 #include "overlay/taskbar_overlay.h"
+#include "pet/cpu_pet_manager.h"
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
+#include "visualizer/audio_capture.h"
+#include "visualizer/audio_processor.h"
+#include "visualizer/capture_fake.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -28,33 +34,79 @@ QStringList menu_texts(const QMenu& menu) {
     return texts;
 }
 
+void write_pet_frames(const QString& animal, int count) {
+    for (int i = 0; i < count; ++i) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(QColor(40 * (i + 1), 200, 0));
+        const QString path = QString("%1/%2/light/frame%3.ico").arg(PETS_DIR, animal).arg(i);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(image.save(path, "ICO"));
+    }
+}
+
+// Audio capture on the scripted backend for one test, and off again after it.
+struct FakeAudio {
+    explicit FakeAudio(bool available, FakeCaptureScript script = {}) : log(std::make_shared<FakeCaptureLog>()) {
+        audio_capture_available = available;
+        set_capture_backend_factory(fake_capture_factory(std::move(script), log));
+    }
+    ~FakeAudio() {
+        audio_capture_available = false;
+        set_capture_backend_factory({});
+    }
+    std::shared_ptr<FakeCaptureLog> log;
+};
+
 }  // namespace
 
 class TestTrayApp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void menu_entries_in_order_data() {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("with audio capture")
+            << true << QStringList{"Enable Overlay", "Enable Visualizer", "Enable CPU Pet", "Settings", "---", "Exit"};
+        QTest::newRow("without") << false << QStringList{"Enable Overlay", "Enable CPU Pet", "Settings", "---", "Exit"};
+    }
     void menu_entries_in_order() {
+        QFETCH(bool, capture);
+        QFETCH(QStringList, entries);
         ProgramDirs dirs;
+        FakeAudio audio(capture);
         TrayApp tray(g_argc, g_argv);
-        QCOMPARE(menu_texts(*tray.menu), (QStringList{"Enable Overlay", "Settings", "---", "Exit"}));
-        QVERIFY(tray.toggle_overlay_action->isCheckable());
-        QVERIFY(tray.toggle_overlay_action->isChecked());
+        QCOMPARE(menu_texts(*tray.menu), entries);
+        QVERIFY(tray.toggle_overlay_action->isCheckable() && tray.toggle_overlay_action->isChecked());
+        QVERIFY(tray.toggle_pet_action->isCheckable() && !tray.toggle_pet_action->isChecked());
+        QCOMPARE(tray.toggle_viz_action != nullptr, capture);
+        QCOMPARE(tray.audio_processor != nullptr, capture);
         QCOMPARE(tray.tray->contextMenu(), tray.menu.get());
         QVERIFY(!QApplication::quitOnLastWindowClosed());
+        QVERIFY(!tray.pet_timer->isActive());
     }
 
     void construction_follows_the_file() {
         ProgramDirs dirs;
-        ProgramDirs::write(CONFIG_FILE, R"({"overlay_enabled": false, "opacity": 0.5, "display_mode": "Fit"})");
+        const QByteArray file =
+            R"({"overlay_enabled": false, "opacity": 0.5, "display_mode": "Fit", "viz_enabled": true, "pet_enabled": true})";
+        ProgramDirs::write(CONFIG_FILE, file);
+        FakeAudio audio(true);
         TrayApp tray(g_argc, g_argv);
         QVERIFY(!tray.toggle_overlay_action->isChecked());
+        QVERIFY(tray.toggle_viz_action->isChecked());
+        QVERIFY(tray.toggle_pet_action->isChecked());
         QVERIFY(!tray.overlay->isVisible());
         QVERIFY(std::abs(tray.overlay->windowOpacity() - 0.5) <= 1 / 255.0);  // Qt keeps 8 bits
         QCOMPARE(tray.overlay->display_mode, QString("Fit"));
+        // The reconcile at the end of construction started both features.
+        QVERIFY(tray.audio_processor->isRunning());
+        QVERIFY(tray.pet_timer->isActive());
+        QVERIFY(tray.pet_manager->is_running);
+        QCOMPARE(tray.pet_timer->interval(), 100);
         // Construction reads the file and never writes it.
-        QCOMPARE(ProgramDirs::read(CONFIG_FILE),
-                 QByteArray(R"({"overlay_enabled": false, "opacity": 0.5, "display_mode": "Fit"})"));
+        QCOMPARE(ProgramDirs::read(CONFIG_FILE), file);
+        tray.audio_processor->stop();
     }
 
     void overlay_entry_switches_and_saves() {
@@ -71,6 +123,168 @@ private Q_SLOTS:
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"overlay_enabled\": true,"));
     }
 
+    // Each row: the two keys, the worker and the pet timer before the
+    // reconcile, and what must hold after it.
+    void reconcile_table_data() {
+        QTest::addColumn<bool>("viz_key");
+        QTest::addColumn<bool>("worker_before");
+        QTest::addColumn<bool>("pet_key");
+        QTest::addColumn<bool>("pet_before");
+        QTest::newRow("start both") << true << false << true << false;
+        QTest::newRow("stop both") << false << true << false << true;
+        QTest::newRow("keep both running") << true << true << true << true;
+        QTest::newRow("keep both off") << false << false << false << false;
+        QTest::newRow("start worker, stop pet") << true << false << false << true;
+        QTest::newRow("stop worker, start pet") << false << true << true << false;
+    }
+    void reconcile_table() {
+        QFETCH(bool, viz_key);
+        QFETCH(bool, worker_before);
+        QFETCH(bool, pet_key);
+        QFETCH(bool, pet_before);
+        ProgramDirs dirs;
+        FakeAudio audio(true);
+        TrayApp tray(g_argc, g_argv);
+        if (worker_before) {
+            tray.audio_processor->start();
+            QVERIFY(audio.log->wait_for("read_block", 1, std::chrono::seconds(5)));
+        }
+        if (pet_before) {
+            tray.pet_manager->start();
+            tray.pet_timer->start(100);
+        }
+        const int opens = audio.log->count("open_stream");
+        tray.cfg.set("viz_enabled", viz_key);
+        tray.cfg.set("pet_enabled", pet_key);
+        tray.update_features_state();
+
+        QCOMPARE(tray.audio_processor->isRunning(), viz_key);
+        // A running worker is not started again.
+        QCOMPARE(opens + (viz_key && !worker_before ? 1 : 0) >= audio.log->count("open_stream") || !viz_key, true);
+        QCOMPARE(tray.pet_timer->isActive(), pet_key);
+        QCOMPARE(tray.pet_manager->is_running, pet_key);
+        if (viz_key) QVERIFY(audio.log->wait_for("open_stream", 1, std::chrono::seconds(5)));
+        if (viz_key && worker_before) QCOMPARE(audio.log->count("open_stream"), 1);
+        if (tray.audio_processor->isRunning()) tray.audio_processor->stop();
+    }
+
+    void pet_row_tests_the_tray_timer() {
+        ProgramDirs dirs;
+        TrayApp tray(g_argc, g_argv);
+        tray.cfg.set("pet_enabled", true);
+        tray.pet_manager->start();  // running manager, stopped tray timer
+        tray.pet_manager->_cpu_smooth = 50;
+        tray.pet_manager->update_animation();
+        tray.update_features_state();
+        QVERIFY(tray.pet_timer->isActive());
+        QCOMPARE(tray.pet_timer->interval(), 100);
+        QCOMPARE(tray.pet_manager->timer->interval(), 275);  // start on a running manager keeps its pace
+    }
+
+    void worker_that_ended_is_started_by_the_next_reconcile_data() {
+        QTest::addColumn<bool>("via_pet_entry");
+        QTest::newRow("visualizer entry twice") << false;
+        QTest::newRow("pet entry") << true;
+    }
+    void worker_that_ended_is_started_by_the_next_reconcile() {
+        QFETCH(bool, via_pet_entry);
+        ProgramDirs dirs;
+        FakeCaptureScript failing;
+        failing.then = FakeCaptureScript::Then::Fail;
+        FakeAudio audio(true, failing);
+        ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
+        TrayApp tray(g_argc, g_argv);
+        QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);  // ended by itself
+        QCOMPARE(audio.log->count("open_library"), 1);
+        QVERIFY(tray.toggle_viz_action->isChecked());  // the mark stays
+
+        if (via_pet_entry) {
+            tray.toggle_pet_action->trigger();
+        } else {
+            tray.toggle_viz_action->trigger();  // off: nothing runs, nothing to stop
+            QCOMPARE(audio.log->count("open_library"), 1);
+            tray.toggle_viz_action->trigger();  // on again
+        }
+        QVERIFY(audio.log->wait_for("open_library", 2, std::chrono::seconds(5)));
+        QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);
+    }
+
+    void visualizer_entry_saves_and_tells_the_overlay() {
+        ProgramDirs dirs;
+        FakeAudio audio(true);
+        TrayApp tray(g_argc, g_argv);
+        tray.toggle_viz_action->trigger();
+        QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
+        QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": true,"));
+        QVERIFY(tray.audio_processor->isRunning());
+        // Heights reach the overlay on the GUI thread through the queued signal.
+        QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
+        QCOMPARE(tray.overlay->visualizer_data.size(), size_t(64));
+
+        tray.toggle_viz_action->trigger();
+        QVERIFY(!tray.audio_processor->isRunning());
+        QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(false));
+        QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": false,"));
+    }
+
+    void without_audio_capture_the_reconcile_ignores_the_visualizer() {
+        ProgramDirs dirs;
+        FakeAudio audio(false);
+        ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
+        TrayApp tray(g_argc, g_argv);
+        QVERIFY(!tray.audio_processor);
+        tray.update_features_state();
+        QCOMPARE(audio.log->backends(), 0);
+        QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
+    }
+
+    void pet_animates_the_tray_and_stops_at_once() {
+        ProgramDirs dirs;
+        write_pet_frames("cat", 3);
+        ProgramDirs::write(CONFIG_FILE, R"({"force_dark_mode": false})");  // light frames
+        TrayApp tray(g_argc, g_argv);
+        const qint64 default_key = tray.default_icon.cacheKey();
+
+        tray.toggle_pet_action->trigger();
+        QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"pet_enabled\": true,"));
+        QVERIFY(tray.pet_timer->isActive() && tray.pet_manager->timer->isActive());
+        QCOMPARE(tray.tray->icon().cacheKey(), default_key);  // the first frame comes at the first tick
+        QTRY_VERIFY_WITH_TIMEOUT(tray.tray->icon().cacheKey() != default_key, 2000);
+        // The tray's timer takes the pace the manager computed.
+        QCOMPARE(tray.pet_timer->interval(), tray.pet_manager->timer->interval());
+        QVERIFY(tray.pet_timer->interval() >= 50 && tray.pet_timer->interval() <= 500);
+
+        tray.toggle_pet_action->trigger();
+        QCOMPARE(tray.tray->icon().cacheKey(), default_key);
+        QVERIFY(!tray.pet_timer->isActive());
+        QVERIFY(!tray.pet_manager->timer->isActive());
+    }
+
+    void pet_tick_shows_the_next_frame() {
+        ProgramDirs dirs;
+        write_pet_frames("cat", 2);
+        ProgramDirs::write(CONFIG_FILE, R"({"force_dark_mode": false})");
+        TrayApp tray(g_argc, g_argv);
+        tray.cfg.set("pet_enabled", true);
+        tray.update_features_state();
+        tray.update_pet_icon();
+        QCOMPARE(tray.pet_manager->_frame_index, 1);
+        QCOMPARE(tray.tray->icon().pixmap(32, 32).toImage().pixel(16, 16), QColor(80, 200, 0).rgb());
+        tray.update_pet_icon();
+        QCOMPARE(tray.tray->icon().pixmap(32, 32).toImage().pixel(16, 16), QColor(40, 200, 0).rgb());
+    }
+
+    void pet_without_frames_keeps_the_default_icon() {
+        ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, R"({"pet_enabled": true})");
+        TrayApp tray(g_argc, g_argv);
+        QVERIFY(tray.pet_timer->isActive() && tray.pet_manager->timer->isActive());
+        QTest::qWait(350);
+        tray.update_pet_icon();
+        QCOMPARE(tray.tray->icon().cacheKey(), tray.default_icon.cacheKey());
+        QVERIFY(tray.pet_timer->isActive() && tray.pet_manager->timer->isActive());
+    }
+
     void exit_quits_with_zero_and_writes_nothing() {
         ProgramDirs dirs;
         TrayApp tray(g_argc, g_argv);
@@ -80,6 +294,36 @@ private Q_SLOTS:
         QVERIFY(!tray.overlay->isVisible());
         QVERIFY(!tray.tray->isVisible());
         QVERIFY(!QFile::exists(CONFIG_FILE));
+    }
+
+    void exit_stops_a_capturing_worker() {
+        ProgramDirs dirs;
+        FakeAudio audio(true);
+        ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
+        TrayApp tray(g_argc, g_argv);
+        QVERIFY(audio.log->wait_for("read_block", 2, std::chrono::seconds(5)));
+        QTimer::singleShot(0, [&] { tray.menu->actions().last()->trigger(); });
+        QCOMPARE(tray.run(), 0);
+        QVERIFY(!tray.audio_processor->isRunning());
+        QVERIFY(audio.log->wait_for("close_library", 1, std::chrono::seconds(1)));
+    }
+
+    void exit_goes_on_while_the_worker_is_blocked_in_a_read() {
+        ProgramDirs dirs;
+        FakeCaptureScript stuck;
+        stuck.then = FakeCaptureScript::Then::BlockForever;
+        FakeAudio audio(true, stuck);
+        ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
+        {
+            TrayApp tray(g_argc, g_argv);
+            QVERIFY(audio.log->wait_for("read_block", 1, std::chrono::seconds(5)));
+            QElapsedTimer clock;
+            clock.start();
+            QTimer::singleShot(0, [&] { tray.menu->actions().last()->trigger(); });
+            QCOMPARE(tray.run(), 0);
+            QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        }  // the TrayApp goes with its worker still blocked: no abort
+        audio.log->release_blocked_reads();
     }
 
     void default_icon_comes_from_icon_png_when_present() {
