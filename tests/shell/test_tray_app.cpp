@@ -153,18 +153,16 @@ private Q_SLOTS:
             tray.pet_manager->start();
             tray.pet_timer->start(100);
         }
-        const int opens = audio.log->count("open_stream");
         tray.cfg.set("viz_enabled", viz_key);
         tray.cfg.set("pet_enabled", pet_key);
         tray.update_features_state();
 
         QCOMPARE(tray.audio_processor->isRunning(), viz_key);
-        // A running worker is not started again.
-        QCOMPARE(opens + (viz_key && !worker_before ? 1 : 0) >= audio.log->count("open_stream") || !viz_key, true);
         QCOMPARE(tray.pet_timer->isActive(), pet_key);
         QCOMPARE(tray.pet_manager->is_running, pet_key);
-        if (viz_key) QVERIFY(audio.log->wait_for("open_stream", 1, std::chrono::seconds(5)));
-        if (viz_key && worker_before) QCOMPARE(audio.log->count("open_stream"), 1);
+        // One run at most: a running worker is not started again.
+        if (viz_key || worker_before) QVERIFY(audio.log->wait_for("open_stream", 1, std::chrono::seconds(5)));
+        QCOMPARE(audio.log->count("open_stream"), viz_key || worker_before ? 1 : 0);
         if (tray.audio_processor->isRunning()) tray.audio_processor->stop();
     }
 
