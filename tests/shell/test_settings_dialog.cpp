@@ -1,0 +1,504 @@
+// SettingsDialog on its own: what opening shows and writes, each control's
+// write into Config, its live call and when it reaches the file, the pickers,
+// the title bar and dragging. The tray side of the window is in
+// test_settings_tray.cpp.
+
+#include "overlay/taskbar_overlay.h"
+#include "pet/cpu_pet_manager.h"
+#include "shell/fit_text_button.h"
+#include "shell/settings_dialog.h"
+#include "support/program_dirs.h"
+#include "visualizer/audio_capture.h"
+#include "winsys/autostart.h"
+#include "winsys/registry.h"
+#include "winsys/theme_manager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace lumistrip;
+using lumistrip::testing::ProgramDirs;
+
+namespace {
+
+// One window on a fresh program folder, with the overlay and pet it works on.
+struct Fixture {
+    explicit Fixture(const QByteArray& file = {}, bool capture = true) {
+        audio_capture_available = capture;
+        if (!file.isEmpty()) ProgramDirs::write(CONFIG_FILE, file);
+        cfg = load_config();
+        overlay = std::make_unique<TaskbarOverlay>(cfg);
+        overlay->resize(400, 40);
+        pet = std::make_unique<CpuPetManager>(cfg, [] { return 0.0; });
+        window = std::make_unique<SettingsDialog>(cfg, *overlay, *pet);
+    }
+    ~Fixture() {
+        window.reset();
+        audio_capture_available = false;
+        theme_manager = ThemeManager();
+    }
+
+    // The file's state: written since the last forget()?
+    bool written() const { return QFile::exists(CONFIG_FILE); }
+    void forget() const { QFile::remove(CONFIG_FILE); }
+    JsonValue in_file(const char* key) const {
+        QFile f(CONFIG_FILE);
+        if (!f.open(QIODevice::ReadOnly)) return JsonValue();
+        return JsonValue::parse(f.readAll().toStdString()).value(key, JsonValue());
+    }
+
+    QImage rendered() const {
+        QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    ProgramDirs dirs;
+    Config cfg;
+    std::unique_ptr<TaskbarOverlay> overlay;
+    std::unique_ptr<CpuPetManager> pet;
+    std::unique_ptr<SettingsDialog> window;
+};
+
+// A user's drag of a slider's handle through `values`, then letting go.
+void drag(QSlider* slider, std::initializer_list<int> values, const std::function<void(int)>& at_each = {}) {
+    slider->setSliderDown(true);
+    for (int v : values) {
+        slider->setSliderPosition(v);
+        if (at_each) at_each(v);
+    }
+    slider->setSliderDown(false);  // emits sliderReleased
+}
+
+QStringList tab_texts(const QTabWidget* tabs) {
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+    return texts;
+}
+
+}  // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void window_and_tabs_data() {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("with audio capture") << true << QStringList{"Display", "Visualizer", "Pet", "System", "MORE"};
+        QTest::newRow("without") << false << QStringList{"Display", "Pet", "System", "MORE"};
+    }
+    void window_and_tabs() {
+        QFETCH(bool, capture);
+        QFETCH(QStringList, tabs);
+        Fixture f({}, capture);
+        QCOMPARE(tab_texts(f.window->tabs), tabs);
+        QCOMPARE(f.window->viz_enabled != nullptr, capture);
+        QVERIFY(f.window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(f.window->windowFlags() & Qt::Window);
+        QVERIFY(!f.window->parent());
+        QCOMPARE(f.window->titleBar->objectName(), QString("titleBar"));
+        QVERIFY(f.window->titleBar->findChild<QLabel*>()->text() == "Lumistrip Settings");
+        const auto buttons = f.window->titleBar->findChildren<QPushButton*>();
+        QStringList captions, names;
+        for (const QPushButton* b : buttons) {
+            captions << b->text();
+            names << b->objectName();
+            QCOMPARE(b->size(), QSize(30, 30));
+        }
+        QCOMPARE(captions, (QStringList{"?", QString(QChar(0x2500)), QString(QChar(0x2715))}));
+        QCOMPARE(names, (QStringList{"helpButton", "minimizeButton", "closeButton"}));
+        QCOMPARE(f.window->btn_choose->objectName(), QString("yellowButton"));
+        QCOMPARE(f.window->website_btn->objectName(), QString("yellowButton"));
+        QCOMPARE(f.window->website_btn->text(), QString("Visit ") + LUMISTRIP_WEBSITE_NAME);
+        QVERIFY(f.window->pet_tint_btn->objectName().isEmpty());
+        if (capture) QCOMPARE(f.window->viz_color_btn->objectName(), QString("greenButton"));
+        QVERIFY(!f.window->isVisible());  // the constructor does not show it
+    }
+
+    void opening_shows_the_stored_values_and_writes_nothing() {
+        const QByteArray file = R"({"file_path": "C:/pics/sunset.gif", "display_mode": "Tile", "opacity": 0.29,
+            "bg_x_offset": 70, "bg_y_offset": 130, "enable_glass_effect": false, "viz_enabled": true,
+            "viz_theme": "Wave", "viz_opacity": 0.57, "viz_sensitivity": 0, "viz_position": 12, "viz_width": 40,
+            "viz_height": 75, "pet_enabled": true, "pet_animal": "parrot", "pet_tint_enabled": true,
+            "pet_tint_opacity": 33, "force_dark_mode": false, "start_with_windows": true, "overlay_enabled": false})";
+        Fixture f(file);
+        SettingsDialog& w = *f.window;
+        QCOMPARE(w.file_label->text(), QString("sunset.gif"));
+        QCOMPARE(w.mode_combo->currentText(), QString("Tile"));
+        QCOMPARE(w.opacity->value(), 28);  // the integer part of 0.29 x 100
+        QCOMPARE(w.bg_x_slider->value(), 70);
+        QCOMPARE(w.bg_y_slider->value(), 100);  // clamped
+        QVERIFY(!w.glass->isChecked());
+        QVERIFY(w.viz_enabled->isChecked());
+        QCOMPARE(w.viz_theme_combo->currentText(), QString("Wave"));
+        QCOMPARE(w.viz_opacity_slider->value(), 56);
+        QCOMPARE(w.viz_sensitivity->value(), 1);
+        QCOMPARE(w.viz_position->value(), 12);
+        QCOMPARE(w.viz_width->value(), 40);
+        QCOMPARE(w.viz_height_slider->value(), 75);
+        QVERIFY(w.pet_enabled->isChecked());
+        QCOMPARE(w.pet_animal_combo->currentText(), QString("Parrot"));
+        QVERIFY(w.pet_tint_enabled->isChecked());
+        QCOMPARE(w.pet_tint_opacity_slider->value(), 33);
+        QVERIFY(!w.dark->isChecked());
+        QVERIFY(w.start->isChecked());
+        QVERIFY(!w.enabled->isChecked());
+        // Nothing ran: no file, Config as loaded, no theme forced.
+        QVERIFY(!f.written());
+        QCOMPARE(f.cfg.get("bg_y_offset"), JsonValue(130));
+        QCOMPARE(f.cfg.get("viz_sensitivity"), JsonValue(0));
+        QVERIFY(!theme_manager.is_managed);
+    }
+
+    void shown_values_of_odd_stored_values_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("opacity");
+        QTest::addColumn<QString>("animal");
+        QTest::newRow("defaults") << QByteArray() << "None" << "Stretch" << 80 << "Cat";
+        QTest::newRow("too low") << QByteArray(R"({"opacity": 0.05})") << "None" << "Stretch" << 10 << "Cat";
+        QTest::newRow("too high") << QByteArray(R"({"opacity": 0.95})") << "None" << "Stretch" << 90 << "Cat";
+        QTest::newRow("0.58") << QByteArray(R"({"opacity": 0.58})") << "None" << "Stretch" << 57 << "Cat";
+        QTest::newRow("backslash path, unknown mode")
+            << QByteArray(R"({"file_path": "C:\\pics\\a b.png", "display_mode": "fit"})") << "a b.png" << "Stretch"
+            << 80 << "Cat";
+        QTest::newRow("upper-case animal") << QByteArray(R"({"pet_animal": "HORSE"})") << "None" << "Stretch" << 80
+                                           << "Horse";
+        QTest::newRow("unknown animal") << QByteArray(R"({"pet_animal": "dog"})") << "None" << "Stretch" << 80 << "Cat";
+        // Values of the wrong kind open the window all the same.
+        QTest::newRow("wrong kinds") << QByteArray(R"({"file_path": 5, "display_mode": 3, "opacity": "high",
+            "bg_x_offset": "left", "enable_glass_effect": "yes", "viz_theme": 2, "viz_width": 12.7,
+            "pet_animal": null, "pet_tint_opacity": [1], "overlay_enabled": {}})")
+                                     << "None" << "Stretch" << 80 << "Cat";
+    }
+    void shown_values_of_odd_stored_values() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, label);
+        QFETCH(QString, mode);
+        QFETCH(int, opacity);
+        QFETCH(QString, animal);
+        Fixture f(file);
+        QCOMPARE(f.window->file_label->text(), label);
+        QCOMPARE(f.window->mode_combo->currentText(), mode);
+        QCOMPARE(f.window->opacity->value(), opacity);
+        QCOMPARE(f.window->pet_animal_combo->currentText(), animal);
+        QVERIFY(!f.written());
+    }
+
+    void whole_hundredths_show_exactly() {
+        // Only 0.29, 0.57 and 0.58 lose a point to the integer part.
+        for (int p = 0; p <= 100; ++p) {
+            const int shown = percent_of(p / 100.0);
+            if (p == 29 || p == 57 || p == 58)
+                QCOMPARE(shown, p - 1);
+            else
+                QCOMPARE(shown, p);
+        }
+    }
+
+    // Every control: what it writes, its live call, and when the file is written.
+    void opacity_drag_follows_live_and_saves_on_release() {
+        Fixture f;
+        QList<double> seen;
+        drag(f.window->opacity, {70, 50, 30}, [&](int) {
+            seen << f.overlay->windowOpacity();
+            QVERIFY(!f.written());
+        });
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(std::abs(seen.last() - 0.3) < 0.01);
+        QCOMPARE(f.cfg.get("opacity"), JsonValue(0.3));
+        QVERIFY(f.written());
+        QCOMPARE(f.in_file("opacity"), JsonValue(0.3));
+    }
+
+    void keyboard_steps_do_not_reach_the_file() {
+        Fixture f;
+        f.window->bg_x_slider->setFocus();
+        QTest::keyClick(f.window->bg_x_slider, Qt::Key_Right);
+        QCOMPARE(f.cfg.get("bg_x_offset"), JsonValue(51));
+        QVERIFY(!f.written());
+        QTest::keyClick(f.window->opacity, Qt::Key_PageDown);
+        QCOMPARE(f.cfg.get("opacity"), JsonValue(0.7));
+        QVERIFY(!f.written());
+        // The next write by any control takes them along.
+        f.window->glass->click();
+        QCOMPARE(f.in_file("bg_x_offset"), JsonValue(51));
+        QCOMPARE(f.in_file("opacity"), JsonValue(0.7));
+    }
+
+    void x_offset_also_writes_y() {
+        Fixture f(R"({"bg_y_offset": 130})");
+        drag(f.window->bg_x_slider, {20});
+        QCOMPARE(f.cfg.get("bg_x_offset"), JsonValue(20));
+        QCOMPARE(f.cfg.get("bg_y_offset"), JsonValue(100));  // the Y slider's shown value
+        QCOMPARE(f.in_file("bg_y_offset"), JsonValue(100));
+    }
+
+    void offsets_and_glass_repaint_the_overlay() {
+        QImage picture(100, 40, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        Fixture f;
+        const QString path = f.dirs.root() + "/red.png";
+        QVERIFY(picture.save(path));
+        f.cfg.set("file_path", path.toStdString());
+        f.cfg.set("display_mode", "Fit");
+        f.overlay->apply_settings();
+        const QImage before = f.rendered();
+        drag(f.window->bg_x_slider, {0});
+        const QImage moved = f.rendered();
+        QVERIFY(moved != before);
+        QCOMPARE(QColor(moved.pixel(50, 20)).red(), 255);  // the picture now starts at the left
+        f.window->glass->click();
+        QCOMPARE(f.cfg.get("enable_glass_effect"), JsonValue(false));
+        QCOMPARE(f.in_file("enable_glass_effect"), JsonValue(false));
+        QVERIFY(f.rendered() != moved);
+    }
+
+    void mode_combo_saves_at_once() {
+        Fixture f;
+        f.window->mode_combo->setCurrentText("Mirror");
+        QCOMPARE(f.cfg.get("display_mode"), JsonValue("Mirror"));
+        QCOMPARE(f.overlay->display_mode, QString("Mirror"));
+        QCOMPARE(f.in_file("display_mode"), JsonValue("Mirror"));
+    }
+
+    void visualizer_controls() {
+        Fixture f;
+        SettingsDialog& w = *f.window;
+        f.overlay->update_visualizer_data(BarHeights(64, 0.8));
+        const QImage off = f.rendered();
+
+        w.viz_enabled->click();
+        QCOMPARE(f.cfg.get("viz_enabled"), JsonValue(true));
+        QCOMPARE(f.in_file("viz_enabled"), JsonValue(true));
+        const QImage on = f.rendered();
+        QVERIFY(on != off);  // the bars are drawn at once
+
+        f.forget();
+        w.viz_theme_combo->setCurrentText("Dots");
+        QCOMPARE(f.cfg.get("viz_theme"), JsonValue("Dots"));
+        QCOMPARE(f.in_file("viz_theme"), JsonValue("Dots"));
+
+        f.forget();
+        drag(w.viz_opacity_slider, {40, 20}, [&](int) { QVERIFY(!f.written()); });
+        QCOMPARE(f.cfg.get("viz_opacity"), JsonValue(0.2));
+        QCOMPARE(f.in_file("viz_opacity"), JsonValue(0.2));
+
+        f.forget();
+        drag(w.viz_position, {10}, [&](int) { QVERIFY(!f.written()); });
+        // All four keys from the four sliders, whichever moved.
+        QCOMPARE(f.cfg.get("viz_position"), JsonValue(10));
+        QCOMPARE(f.cfg.get("viz_sensitivity"), JsonValue(w.viz_sensitivity->value()));
+        QCOMPARE(f.cfg.get("viz_width"), JsonValue(w.viz_width->value()));
+        QCOMPARE(f.cfg.get("viz_height"), JsonValue(w.viz_height_slider->value()));
+        QCOMPARE(f.in_file("viz_position"), JsonValue(10));
+    }
+
+    void colour_pickers_data() {
+        QTest::addColumn<bool>("pet");
+        QTest::addColumn<QColor>("answer");
+        QTest::newRow("visualizer colour") << false << QColor(0xAB, 0xCD, 0xEF);
+        QTest::newRow("visualizer cancelled") << false << QColor();
+        QTest::newRow("tint colour") << true << QColor(0x12, 0x34, 0x56);
+        QTest::newRow("tint cancelled") << true << QColor();
+    }
+    void colour_pickers() {
+        QFETCH(bool, pet);
+        QFETCH(QColor, answer);
+        Fixture f;
+        const char* key = pet ? "pet_tint_color" : "viz_color";
+        const JsonValue stored = f.cfg.get(key);
+        QColor offered;
+        f.window->ask_colour = [&](const QColor& initial) {
+            offered = initial;
+            return answer;
+        };
+        (pet ? f.window->pet_tint_btn : f.window->viz_color_btn)->click();
+        QCOMPARE(offered, QColor(QString::fromStdString(stored.get<std::string>())));
+        if (answer.isValid()) {
+            QCOMPARE(f.cfg.get(key), JsonValue(answer.name().toStdString()));  // lower-case #rrggbb
+            QCOMPARE(f.in_file(key), JsonValue(answer.name().toStdString()));
+        } else {
+            QCOMPARE(f.cfg.get(key), stored);
+            QVERIFY(!f.written());
+        }
+    }
+
+    void choose_file_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("chosen") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void choose_file() {
+        QFETCH(bool, cancel);
+        Fixture f;
+        QImage picture(20, 10, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        const QString path = f.dirs.root() + "/pics/green.png";
+        QDir().mkpath(f.dirs.root() + "/pics");
+        QVERIFY(picture.save(path));
+        f.window->ask_file = [&](QWidget* parent) {
+            [&] { QCOMPARE(parent, static_cast<QWidget*>(f.window.get())); }();
+            return cancel ? QString() : path;
+        };
+        f.window->btn_choose->click();
+        if (cancel) {
+            QCOMPARE(f.window->file_label->text(), QString("None"));
+            QVERIFY(!f.written());
+            QVERIFY(!f.overlay->pixmap);
+        } else {
+            QCOMPARE(f.window->file_label->text(), QString("green.png"));
+            QCOMPARE(f.cfg.get("file_path"), JsonValue(path.toStdString()));
+            QCOMPARE(f.in_file("file_path"), JsonValue(path.toStdString()));
+            QVERIFY(f.overlay->pixmap && f.overlay->pixmap->width() == 20);  // the overlay re-read it
+        }
+    }
+
+    void pet_controls() {
+        Fixture f(R"({"pet_animal": "parrot"})");
+        SettingsDialog& w = *f.window;
+        w.pet_animal_combo->setCurrentText("Horse");
+        QCOMPARE(f.cfg.get("pet_animal"), JsonValue("horse"));
+        QCOMPARE(f.pet->current_animal, QString("horse"));
+        QCOMPARE(f.in_file("pet_animal"), JsonValue("horse"));
+
+        f.forget();
+        w.pet_enabled->click();
+        QCOMPARE(f.cfg.get("pet_enabled"), JsonValue(true));
+        QCOMPARE(f.in_file("pet_enabled"), JsonValue(true));
+        QVERIFY(!f.pet->is_running);  // the pet starts when the window closes
+
+        f.forget();
+        w.pet_tint_enabled->click();
+        QCOMPARE(f.in_file("pet_tint_enabled"), JsonValue(true));
+
+        // The tint opacity reaches the file at every value, and once more on release.
+        int writes = 0;
+        f.forget();
+        drag(w.pet_tint_opacity_slider, {40, 30, 20}, [&](int v) {
+            QCOMPARE(f.in_file("pet_tint_opacity"), JsonValue(v));
+            ++writes;
+            f.forget();
+        });
+        QCOMPARE(writes, 3);
+        QVERIFY(f.written());  // the release
+        QCOMPARE(f.cfg.get("pet_tint_opacity"), JsonValue(20));
+    }
+
+    void system_controls() {
+        const QString autostart_home = QDir::tempPath() + "/lumistrip-settings-xdg";
+        QDir(autostart_home).removeRecursively();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(autostart_home));
+        Fixture f(R"({"force_dark_mode": false})");
+        SettingsDialog& w = *f.window;
+        registry_write_number(REGISTRY_THEME_PATH, APPS_THEME_VALUE, 1);
+        registry_write_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE, 1);
+
+        w.dark->click();
+        QVERIFY(theme_manager.is_managed);
+        QCOMPARE(registry_read_number(REGISTRY_THEME_PATH, APPS_THEME_VALUE), std::optional<std::uint32_t>(0));
+        QCOMPARE(f.in_file("force_dark_mode"), JsonValue(true));
+        w.dark->click();
+        QVERIFY(!theme_manager.is_managed);
+        QCOMPARE(registry_read_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE), std::optional<std::uint32_t>(1));
+        QCOMPARE(f.in_file("force_dark_mode"), JsonValue(false));
+
+        const QString entry = autostart_home + "/autostart/lumistrip.desktop";
+        w.start->click();
+        QCOMPARE(f.in_file("start_with_windows"), JsonValue(true));
+        QVERIFY(QFile::exists(entry));
+        w.start->click();
+        QCOMPARE(f.in_file("start_with_windows"), JsonValue(false));
+        QVERIFY(!QFile::exists(entry));
+
+        f.overlay->show_overlay();
+        w.enabled->click();
+        QCOMPARE(f.cfg.get("overlay_enabled"), JsonValue(false));
+        QCOMPARE(f.in_file("overlay_enabled"), JsonValue(false));
+        QVERIFY(!f.overlay->isVisible());
+        qunsetenv("XDG_CONFIG_HOME");
+        QDir(autostart_home).removeRecursively();
+    }
+
+    void tutorial_text_and_box() {
+        Fixture f;
+        const QString text = tutorial_text();
+        QVERIFY(text.startsWith("<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>&bull; <b>Choose Background:</b>"));
+        QVERIFY(text.endsWith("&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in."));
+        QCOMPARE(text.count("<br>"), 15);
+        QCOMPARE(text.count("&bull;"), 9);
+        QString title, shown;
+        int buttons = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            shown = box->text();
+            buttons = box->buttons().size();
+            QCOMPARE(box->textFormat(), Qt::RichText);
+            QCOMPARE(box->icon(), QMessageBox::NoIcon);
+            QCOMPARE(box->parentWidget(), static_cast<QWidget*>(f.window.get()));
+            box->accept();
+        });
+        f.window->titleBar->findChild<QPushButton*>("helpButton")->click();
+        QCOMPARE(title, QString("How to Use Lumistrip"));
+        QCOMPARE(shown, text);
+        QCOMPARE(buttons, 1);
+    }
+
+    void title_buttons_and_escape_close_or_minimise() {
+        Fixture f;
+        int finished = 0;
+        connect(f.window.get(), &QDialog::finished, [&] { ++finished; });
+        f.window->show();
+        f.window->titleBar->findChild<QPushButton*>("minimizeButton")->click();
+        QVERIFY(f.window->isMinimized());
+        QVERIFY(f.window->isVisible());
+        f.window->showNormal();
+        f.window->titleBar->findChild<QPushButton*>("closeButton")->click();
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(finished, 1);
+        f.window->show();
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(finished, 2);
+    }
+
+    void dragging_moves_by_the_left_button_only() {
+        Fixture f;
+        f.window->show();
+        f.window->move(100, 100);
+        QWidget* bar = f.window->titleBar;
+        const QPoint grip(60, 10);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(bar, &event);
+        };
+        const QPoint start = f.window->pos();
+        send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, grip + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(f.window->pos(), start + QPoint(30, 20));
+        // The left button together with another one does not move it.
+        send(QEvent::MouseMove, grip + QPoint(60, 40), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(f.window->pos(), start + QPoint(30, 20));
+        // A right press sets no reference.
+        const QPoint reference = f.window->oldPos;
+        send(QEvent::MouseButtonPress, grip + QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+        QCOMPARE(f.window->oldPos, reference);
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_settings_dialog.moc"
