@@ -139,6 +139,8 @@ void TaskbarOverlay::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
+    // The picture layer is kept between repaints; the layers above it are
+    // painted every time.
     if (const QImage* layer = picture_layer()) painter.drawImage(0, 0, *layer);
 
     if (_cfg->get_bool("enable_glass_effect", false)) paint_glass_effect(painter);

@@ -80,6 +80,26 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(printed), line);
     }
 
+    // Later rules win over earlier ones of equal weight, so the order matters.
+    void sheet_holds_its_rules_in_order() {
+        const QStringList expected{
+            "QDialog, QWidget", "QMessageBox", "QMessageBox QLabel", "#titleBar", "#titleBar QLabel",
+            "#titleBar QPushButton", "#titleBar QPushButton:hover", "#closeButton:hover", "QMenu", "QMenu::item",
+            "QMenu::item:selected", "QTabWidget::pane", "QTabBar::tab", "QTabBar::tab:hover",
+            "QTabBar::tab:selected", "QGroupBox", "QLabel, QCheckBox", "#clarificationLabel",
+            "QCheckBox::indicator", "QCheckBox::indicator:checked", "QPushButton", "QPushButton:hover",
+            "QPushButton:pressed", "#greenButton", "#yellowButton", "QComboBox", "QComboBox::drop-down",
+            "QComboBox QAbstractItemView", "QSlider::groove:horizontal", "QSlider::handle:horizontal"};
+        QStringList selectors;
+        const QString sheet(ORVELLE_STYLESHEET);
+        for (const QString& rule : sheet.split('}', Qt::SkipEmptyParts)) {
+            if (rule.trimmed().isEmpty()) continue;
+            QVERIFY2(rule.count('{') == 1, qPrintable(rule));
+            selectors << rule.section('{', 0, 0).simplified();
+        }
+        QCOMPARE(selectors, expected);
+    }
+
     // Rules 9 to 11: a purple 1 px frame on the dark ground, and a purple band
     // behind the entry under the pointer.
     void tray_menu_wears_the_sheet() {
