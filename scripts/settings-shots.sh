@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Screenshots of the settings window for the README: the real program on the
+# headless test desktop, "Settings" picked from its tray menu with xdotool,
+# then one picture of each tab. Writes docs/settings/<tab>.png.
+# usage: scripts/settings-shots.sh [PATH/TO/lumistrip]
+#   LUMISTRIP_TEST_DISPLAY  the display to use (default :99)
+# Needs the test packages (scripts/setup.sh --test) and a sound server for the
+# Visualizer tab (started here with scripts/env/pulse.sh).
+set -euo pipefail
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+app=${1:-$root/build/app/lumistrip}
+out=$root/docs/settings
+if [ ! -x "$app" ]; then
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$root/build" -j"$(nproc)" --target lumistrip
+fi
+mkdir -p "$out"
+start_desktop
+
+export APPDATA=$work/appdata
+mkdir -p "$APPDATA/Lumistrip"
+# No forced theme: the shots must not depend on the store of an earlier run.
+echo '{"force_dark_mode": false}' >"$APPDATA/Lumistrip/config.json"
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+panel=$(xdotool search --class tint2 | head -1)
+read -r px py pw ph < <(geometry "$panel")
+wait_until 10 window_with_size lumistrip "$pw" "$ph" || fail "no overlay"
+overlay=$(window_with_size lumistrip "$pw" "$ph")
+sleep 1
+tray_icon=""
+for w in $(visible_windows lumistrip); do
+  [ "$w" = "$overlay" ] && continue
+  read -r tx ty tw th < <(geometry "$w")
+  [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ] && tray_icon=$w && break
+done
+[ -n "$tray_icon" ] || fail "no tray icon"
+xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
+menu_window() {
+  for w in $(visible_windows lumistrip); do
+    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_until 5 menu_window || fail "the tray menu did not open"
+menu=$(menu_window)
+read -r mx my mw mh < <(geometry "$menu")
+# "Settings" is the entry above the separator and "Exit".
+entries=$(grep -c . <<<"$(tr ',' '\n' <<<"Enable Overlay,Enable Visualizer,Enable CPU Pet,Settings")")
+xdotool mousemove $((mx + mw / 2)) $((my + mh - 12 - mh / (entries + 1) - 4)) click 1
+settings_window() { xdotool search --onlyvisible --name '^lumistrip$|Settings' 2>/dev/null | while read -r w; do
+    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || [ "$w" = "$menu" ] || { read -r _ _ ww hh < <(geometry "$w"); [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && echo "$w"; }
+  done | head -1 | grep .; }
+wait_until 5 settings_window || fail "the settings window did not open"
+window=$(settings_window)
+sleep 1
+read -r wx wy ww wh < <(geometry "$window")
+note "settings window at $wx,$wy ${ww}x$wh"
+tabs=(display visualizer pet system more)
+grep -q "Audio visualizer will be disabled" "$work/app.log" && tabs=(display pet system more)
+for name in "${tabs[@]}"; do
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "${ww}x$wh+$wx+$wy" +repage "$out/$name.png"
+  note "$name: docs/settings/$name.png"
+  xdotool mousemove $((wx + ww / 2)) $((wy + 60)) key --window "$window" ctrl+Tab
+  sleep 0.5
+done
+echo "shots in $out"
