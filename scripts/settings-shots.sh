@@ -45,13 +45,17 @@ menu_window() {
 }
 wait_until 5 menu_window || fail "the tray menu did not open"
 menu=$(menu_window)
-read -r mx my mw mh < <(geometry "$menu")
-# "Settings" is the entry above the separator and "Exit".
-entries=$(grep -c . <<<"$(tr ',' '\n' <<<"Enable Overlay,Enable Visualizer,Enable CPU Pet,Settings")")
-xdotool mousemove $((mx + mw / 2)) $((my + mh - 12 - mh / (entries + 1) - 4)) click 1
-settings_window() { xdotool search --onlyvisible --name '^lumistrip$|Settings' 2>/dev/null | while read -r w; do
-    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || [ "$w" = "$menu" ] || { read -r _ _ ww hh < <(geometry "$w"); [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && echo "$w"; }
-  done | head -1 | grep .; }
+# From the bottom: "Exit", then (over the separator) "Settings".
+xdotool key Up Up Return
+settings_window() {
+  local w
+  for w in $(visible_windows lumistrip); do
+    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || [ "$w" = "$menu" ] && continue
+    read -r _ _ ww hh < <(geometry "$w")
+    [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
 wait_until 5 settings_window || fail "the settings window did not open"
 window=$(settings_window)
 sleep 1
