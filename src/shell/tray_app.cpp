@@ -1,6 +1,7 @@
 #include "shell/tray_app.h"
 
 #include "overlay/taskbar_overlay.h"
+#include "winsys/theme_manager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     app->setQuitOnLastWindowClosed(false);
 
     cfg = load_config();
+    if (cfg.get_bool("force_dark_mode", true)) theme_manager.apply_dark_mode();
 
     overlay = std::make_unique<TaskbarOverlay>(cfg);
     overlay->apply_settings();
@@ -66,6 +68,7 @@ void TrayApp::toggle_overlay() {
 }
 
 void TrayApp::exit() {
+    theme_manager.restore_original_theme();
     overlay->hide();
     tray->setVisible(false);
     app->exit(0);
