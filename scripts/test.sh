@@ -25,3 +25,6 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERR
   -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
 cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads
 ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
+
+echo "== the Windows layer, cross-compiled and run under wine"
+"$root/scripts/test-windows-layer.sh"

@@ -21,8 +21,15 @@ namespace {
 
 const TaskbarRect SHELL_TASKBAR{0, 1060, 1920, 1080};
 
+// Under wine the desktop, and its taskbar with it, comes up for the first
+// process that asks for the desktop window after the last one went away;
+// finding a window by its class does not ask. Any program that shows a
+// window, as ours does before it looks for the taskbar, has asked.
+void bring_up_desktop() { GetDesktopWindow(); }
+
 // The desktop's taskbar, waiting for the shell to finish laying it out.
 std::optional<TaskbarRect> wait_for_taskbar() {
+    bring_up_desktop();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
         const auto rect = get_taskbar_rect();
@@ -180,6 +187,7 @@ TEST_F(Broadcast, SentAfterBothWritesOfEachApplyAndRestore) {
 }
 
 TEST(NoTaskbar, WithoutADisplayThereIsNone) {
+    bring_up_desktop();
     EXPECT_EQ(get_taskbar_rect(), std::nullopt);
     EXPECT_EQ(make_taskbar_layer(true)->get_taskbar_rect(), std::nullopt);
 }
