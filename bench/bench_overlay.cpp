@@ -1,5 +1,8 @@
 // One repaint of the overlay rendered into an image, beside one plain blit of
 // a window-sized image: the floor any repaint has to pay.
+//   repaint      the picture layer unchanged since the last paint (the
+//                visualizer's repaints, about 47 a second)
+//   first_paint  the layer painted anew (a new frame, size, mode or file)
 //
 // A GIF source is read from the file named by LUMISTRIP_BENCH_GIF (made by
 // scripts/bench.sh); without it the GIF cases are skipped.
@@ -20,6 +23,9 @@ namespace {
 
 QString g_still;  // a 1920x1080 still picture
 QString g_gif;    // a 1920x1080 GIF, or empty
+QString g_tiny;   // a 41x41 still: the most Seamless draws per paint
+
+enum class Source { still, gif, tiny };
 
 class NoTaskbar final : public TaskbarLayer {
 public:
@@ -28,21 +34,24 @@ public:
     void place_window(std::uintptr_t, const TaskbarRect&) override {}
 };
 
-void repaint(benchmark::State& state, const char* mode, bool gif) {
+void paint(benchmark::State& state, const char* mode, Source source, bool first) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (gif && g_gif.isEmpty()) {
+    if (source == Source::gif && g_gif.isEmpty()) {
         state.SkipWithError("no GIF (set LUMISTRIP_BENCH_GIF)");
         return;
     }
     Config cfg;
     cfg.set("display_mode", mode);
-    cfg.set("file_path", (gif ? g_gif : g_still).toStdString());
+    cfg.set("enable_glass_effect", false);
+    cfg.set("file_path", (source == Source::gif ? g_gif : source == Source::tiny ? g_tiny : g_still).toStdString());
     TaskbarOverlay overlay(cfg, std::make_unique<NoTaskbar>());
     overlay.apply_settings();
     if (overlay.movie) overlay.movie->setPaused(true);  // one frame, as between two frame changes
     overlay.resize(size);
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    overlay.render(&target);
     for (auto _ : state) {
+        if (first) overlay.set_config(cfg);  // empties the kept layer and the feathered tile
         target.fill(Qt::transparent);
         overlay.render(&target);
         benchmark::DoNotOptimize(target.constBits());
@@ -67,13 +76,28 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 48})->Args({3840, 96})->Unit(benchmark::kMicrosecond);
 }
 
+void small(benchmark::internal::Benchmark* b) { b->Args({800, 40})->Unit(benchmark::kMicrosecond); }
+
 }  // namespace
 
-BENCHMARK(blit)->Apply(sizes);
-BENCHMARK_CAPTURE(repaint, stretch_still, "Stretch", false)->Apply(sizes);
-BENCHMARK_CAPTURE(repaint, fit_still, "Fit", false)->Apply(sizes);
-BENCHMARK_CAPTURE(repaint, stretch_gif, "Stretch", true)->Apply(sizes);
-BENCHMARK_CAPTURE(repaint, fit_gif, "Fit", true)->Apply(sizes);
+BENCHMARK(blit)->Apply(sizes)->Apply(small);
+
+#define PAINT_CASES(name, mode, source)                                \
+    BENCHMARK_CAPTURE(paint, repaint_##name, mode, source, false)->Apply(sizes); \
+    BENCHMARK_CAPTURE(paint, first_paint_##name, mode, source, true)->Apply(sizes)
+
+PAINT_CASES(stretch_still, "Stretch", Source::still);
+PAINT_CASES(fit_still, "Fit", Source::still);
+PAINT_CASES(tile_still, "Tile", Source::still);
+PAINT_CASES(mirror_still, "Mirror", Source::still);
+PAINT_CASES(seamless_still, "Seamless", Source::still);
+PAINT_CASES(stretch_gif, "Stretch", Source::gif);
+PAINT_CASES(fit_gif, "Fit", Source::gif);
+PAINT_CASES(tile_gif, "Tile", Source::gif);
+PAINT_CASES(mirror_gif, "Mirror", Source::gif);
+PAINT_CASES(seamless_gif, "Seamless", Source::gif);
+BENCHMARK_CAPTURE(paint, repaint_seamless_41x41, "Seamless", Source::tiny, false)->Apply(small);
+BENCHMARK_CAPTURE(paint, first_paint_seamless_41x41, "Seamless", Source::tiny, true)->Apply(small);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -89,6 +113,10 @@ int main(int argc, char** argv) {
     g_still = dir.filePath("still.png");
     still.save(g_still);
     g_gif = qEnvironmentVariable("LUMISTRIP_BENCH_GIF");
+    QImage tiny(41, 41, QImage::Format_RGB32);
+    tiny.fill(QColor(200, 120, 40));
+    g_tiny = dir.filePath("tiny.png");
+    tiny.save(g_tiny);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

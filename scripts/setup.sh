@@ -4,6 +4,7 @@
 #   scripts/setup.sh --test   also everything the tests start (X11 desktop, sound server, ...)
 # Packages already present are not asked for again.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   cmake g++ pkg-config
@@ -20,6 +21,9 @@ if [ "${1:-}" = "--test" ]; then
   )
 fi
 
+# npm fetches the display font; NodeSource's nodejs brings its own npm.
+command -v npm >/dev/null || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -29,4 +33,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q -o DPkg::Lock::Timeout=600
   apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The display font, Bungee (SIL Open Font License 1.1), from the npm registry:
+# the pinned package is fetched without installing it, the font file is checked
+# against its known hash and put into assets/ with its licence beside it.
+font=$root/assets/Bungee-Regular.ttf
+font_sha256=b90c3ca443713b070cb1dec6a3bb1ef7572c2b565c431d9a85d74bbfa07e24cc
+if ! { echo "$font_sha256  $font" | sha256sum --check --status 2>/dev/null && [ -s "$root/assets/OFL.txt" ]; }; then
+  echo "Fetching the Bungee font"
+  font_tmp=$(mktemp -d)
+  trap 'rm -rf "$font_tmp"' EXIT
+  (cd "$font_tmp" && npm pack --silent @expo-google-fonts/bungee@0.4.1 >/dev/null)
+  tar -xzf "$font_tmp"/expo-google-fonts-bungee-0.4.1.tgz -C "$font_tmp" \
+    package/400Regular/Bungee_400Regular.ttf package/LICENSE_FONT
+  if ! echo "$font_sha256  $font_tmp/package/400Regular/Bungee_400Regular.ttf" | sha256sum --check --status; then
+    echo "The Bungee font from the npm registry does not have the expected sha256" >&2
+    exit 1
+  fi
+  install -m 644 "$font_tmp/package/400Regular/Bungee_400Regular.ttf" "$font"
+  install -m 644 "$font_tmp/package/LICENSE_FONT" "$root/assets/OFL.txt"
 fi

@@ -24,7 +24,8 @@ echo "== thread tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
   -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
 cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads
-ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
+TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1 \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
 
 echo "== the Windows layer, cross-compiled and run under wine"
 "$root/scripts/test-windows-layer.sh"

@@ -50,6 +50,8 @@ int TaskbarOverlay::configured_bar_count() const { return _cfg->get_int("viz_bar
 void TaskbarOverlay::set_config(Config& cfg) {
     _cfg = &cfg;
     display_mode = _cfg->get_text("display_mode", QStringLiteral("Stretch"));
+    _blended_tile_cache.reset();
+    _picture_layer_cache.reset();
     const auto bars = static_cast<size_t>(configured_bar_count());
     if (visualizer_data.size() != bars) {
         visualizer_data.assign(bars, 0.0);
@@ -64,6 +66,8 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
 }
 
 void TaskbarOverlay::load_file(const QString& path) {
+    _blended_tile_cache.reset();
+    _picture_layer_cache.reset();
     if (movie) {
         disconnect(movie, &QMovie::frameChanged, this, nullptr);
         movie->stop();
@@ -125,18 +129,55 @@ QPixmap TaskbarOverlay::current_source() const {
     return pixmap.value_or(QPixmap());
 }
 
+QPointF TaskbarOverlay::fit_offsets() const {
+    return {std::clamp(_cfg->get_real("bg_x_offset", 50), 0.0, 100.0) / 100.0,
+            std::clamp(_cfg->get_real("bg_y_offset", 50), 0.0, 100.0) / 100.0};
+}
+
 void TaskbarOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QPixmap source = current_source();
-    const bool tiled = display_mode == QLatin1String("Tile") || display_mode == QLatin1String("Mirror") ||
-                       display_mode == QLatin1String("Seamless");
-    // The tiled layouts paint nothing for now.
-    if (!source.isNull() && !tiled) paint_scaled(painter, source);
+    // The picture layer is kept between repaints; the layers above it are
+    // painted every time.
+    if (const QImage* layer = picture_layer()) painter.drawImage(0, 0, *layer);
 
     if (_cfg->get_bool("enable_glass_effect", false)) paint_glass_effect(painter);
+}
+
+const QImage* TaskbarOverlay::picture_layer() {
+    const QPixmap source = current_source();
+    if (source.isNull() || width() <= 0 || height() <= 0) return nullptr;
+
+    const qreal ratio = devicePixelRatioF();
+    const QPointF offsets = fit_offsets();
+    const auto& c = _picture_layer_cache;
+    if (c && c->source_key == source.cacheKey() && c->size == size() && c->pixel_ratio == ratio &&
+        c->mode == display_mode && c->offsets == offsets)
+        return &c->image;
+
+    // Painted on transparent pixels, as the window's own paint starts, so the
+    // blit later gives exactly what painting in place would.
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paint_picture_layer(painter, source);
+    painter.end();
+    _picture_layer_cache = PictureLayer{source.cacheKey(), size(), ratio, display_mode, offsets, std::move(image)};
+    return &_picture_layer_cache->image;
+}
+
+void TaskbarOverlay::paint_picture_layer(QPainter& painter, const QPixmap& source) {
+    if (source.isNull()) return;
+    if (display_mode == QLatin1String("Tile") || display_mode == QLatin1String("Mirror") ||
+        display_mode == QLatin1String("Seamless"))
+        paint_tiled(painter, source);
+    else
+        paint_scaled(painter, source);
 }
 
 void TaskbarOverlay::paint_scaled(QPainter& painter, const QPixmap& source) {
@@ -151,9 +192,8 @@ void TaskbarOverlay::paint_scaled(QPainter& painter, const QPixmap& source) {
     const int dead_x = W - scaled.width();
     const int dead_y = H - scaled.height();
     // Fractions first, then the product, truncated: 100 * 0.29 gives 28.
-    const double fx = std::clamp(_cfg->get_real("bg_x_offset", 50), 0.0, 100.0) / 100.0;
-    const double fy = std::clamp(_cfg->get_real("bg_y_offset", 50), 0.0, 100.0) / 100.0;
-    painter.drawPixmap(static_cast<int>(dead_x * fx), static_cast<int>(dead_y * fy), scaled);
+    const QPointF f = fit_offsets();
+    painter.drawPixmap(static_cast<int>(dead_x * f.x()), static_cast<int>(dead_y * f.y()), scaled);
 }
 
 void TaskbarOverlay::paint_glass_effect(QPainter& painter) {

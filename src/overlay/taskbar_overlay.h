@@ -7,6 +7,7 @@
 #include "overlay/taskbar.h"
 #include "visualizer/bar_heights.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -41,8 +42,15 @@ public:
     void hide_overlay();
     void force_position(const TaskbarRect& rect);
 
+    // The picture layer painted afresh: the scaled or the tiled layouts.
+    void paint_picture_layer(QPainter& painter, const QPixmap& source);
     void paint_scaled(QPainter& painter, const QPixmap& source);
+    void paint_tiled(QPainter& painter, const QPixmap& source);
+    void paint_mirror_tiled(QPainter& painter, const QPixmap& source);
+    void paint_seamless_tiled(QPainter& painter, const QPixmap& source);
     void paint_glass_effect(QPainter& painter);
+    // The feathered tile of `source` for Seamless, made once per source picture.
+    QPixmap _get_blended_tile(const QPixmap& source);
 
     // State that the settings, the tracking and the visualizer work on.
     Config* _cfg;
@@ -50,6 +58,24 @@ public:
     std::optional<QPixmap> pixmap;
     QString display_mode = QStringLiteral("Stretch");
     static constexpr int BLEND_WIDTH = 40;
+
+    struct BlendedTile {
+        qint64 key;  // QPixmap::cacheKey of the source
+        QPixmap tile;
+    };
+    std::optional<BlendedTile> _blended_tile_cache;
+
+    // The composed picture layer and everything it was painted from. Repaints
+    // that change none of these (the visualizer's, about 47 a second) blit it.
+    struct PictureLayer {
+        qint64 source_key;
+        QSize size;
+        qreal pixel_ratio;
+        QString mode;
+        QPointF offsets;
+        QImage image;
+    };
+    std::optional<PictureLayer> _picture_layer_cache;
     BarHeights visualizer_data;
     BarHeights prev_visualizer_data;
     QTimer* reposition_timer = nullptr;
@@ -66,6 +92,12 @@ protected:
 private:
     int configured_bar_count() const;
     QPixmap current_source() const;
+    // bg_x_offset and bg_y_offset as fractions in [0, 1].
+    QPointF fit_offsets() const;
+    // The picture layer of the current source, from the cache or painted now;
+    // none when there is nothing to paint.
+    const QImage* picture_layer();
+    void paint_tile_fill(QPainter& painter, const QPixmap& source);
 
     std::unique_ptr<TaskbarLayer> layer_;
 };

@@ -1,19 +1,26 @@
 #include "shell/tray_app.h"
 
 #include "overlay/taskbar_overlay.h"
+#include "shell/style.h"
 #include "winsys/theme_manager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+
+#include <iostream>
 
 namespace lumistrip {
 
 TrayApp::TrayApp(int& argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
+    // Before any window exists, so every widget wears the sheet from the start.
+    setup_font();
+    app->setStyleSheet(QString(ORVELLE_STYLESHEET));
     // Only "Exit" ends the program; closing the settings window must not.
     app->setQuitOnLastWindowClosed(false);
 
@@ -37,6 +44,19 @@ TrayApp::TrayApp(int& argc, char** argv) {
 }
 
 TrayApp::~TrayApp() = default;
+
+void TrayApp::setup_font() {
+    const QString path = join_path(ASSETS_DIR, QStringLiteral("Bungee-Regular.ttf"));
+    if (!QFileInfo::exists(path)) {
+        std::cout << "Warning: 'Bungee-Regular.ttf' not found in assets folder." << std::endl;
+        return;
+    }
+    // Without it the sheet's families fall back to whatever Qt matches.
+    if (QFontDatabase::addApplicationFont(path) != -1)
+        std::cout << "Bungee font loaded." << std::endl;
+    else
+        std::cout << "Warning: Could not load Bungee font." << std::endl;
+}
 
 void TrayApp::build_menu() {
     menu = std::make_unique<QMenu>();

@@ -27,6 +27,9 @@ public:
     TrayApp(const TrayApp&) = delete;
     TrayApp& operator=(const TrayApp&) = delete;
 
+    // Registers assets/Bungee-Regular.ttf as an application font, saying in one
+    // line on standard output how that went.
+    void setup_font();
     void build_menu();
     void toggle_overlay();
     void exit();

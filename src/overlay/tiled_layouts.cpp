@@ -1,0 +1,164 @@
+// The tiled picture layouts of the overlay: Tile, Mirror and Seamless. The
+// picture keeps its own pixel size in all three; copies start at the overlay's
+// top-left corner.
+
+#include "overlay/taskbar_overlay.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace lumistrip {
+namespace {
+
+// Where the feather of a Seamless tile lies along one direction of n pixels:
+// it fades in over [outer_lo, inner_lo), is opaque over [inner_lo, inner_hi)
+// and fades out over [inner_hi, outer_hi); outside it is transparent.
+struct FeatherSpan {
+    int outer_lo, inner_lo, inner_hi, outer_hi;
+};
+
+FeatherSpan feather_span(int n, int blend) {
+    if (n >= 2 * blend) return {0, blend, n - blend, n};
+    // Tiles step by n - blend, less than the feather width, so a full feather
+    // on both sides would overlap itself and many copies would pile up. Use
+    // ramps no longer than a step, with an opaque run of one step between
+    // them: the next tile fades in over this one's opaque run and covers its
+    // fade-out with its own opaque run. Every point then shows a straight
+    // cross-fade of two copies at full alpha, with no hard edge anywhere.
+    // The span sits in the middle of the source.
+    const int step = n - blend;
+    const int ramp = std::min(step, blend / 2);
+    const int margin = blend / 2 - ramp;
+    return {margin, margin + ramp, margin + ramp + step, margin + 2 * ramp + step};
+}
+
+QBrush linear_fade(QPointF from, QPointF to) {
+    QLinearGradient g(from, to);
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, Qt::transparent);
+    return QBrush(g);
+}
+
+// A quarter disc (or ellipse) fading from white at `centre` to transparent at
+// the radii.
+QBrush radial_fade(QPointF centre, qreal rx, qreal ry) {
+    if (rx == ry) {
+        QRadialGradient g(centre, rx, centre);
+        g.setColorAt(0, Qt::white);
+        g.setColorAt(1, Qt::transparent);
+        return QBrush(g);
+    }
+    QRadialGradient g(QPointF(0, 0), 1, QPointF(0, 0));
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, Qt::transparent);
+    QBrush brush(g);
+    brush.setTransform(QTransform(rx, 0, 0, ry, centre.x(), centre.y()));
+    return brush;
+}
+
+// The alpha mask of a feathered tile: nine pieces, painted in this order with
+// source-over: centre, top, bottom, left and right bands, then the corners
+// top-left, top-right, bottom-left, bottom-right.
+QImage feather_mask(QSize size, int blend) {
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    const FeatherSpan x = feather_span(size.width(), blend);
+    const FeatherSpan y = feather_span(size.height(), blend);
+    const auto span = [](int from, int to) { return to - from; };
+
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(x.inner_lo, y.inner_lo, span(x.inner_lo, x.inner_hi), span(y.inner_lo, y.inner_hi)),
+               Qt::white);
+    p.fillRect(QRect(x.inner_lo, y.outer_lo, span(x.inner_lo, x.inner_hi), span(y.outer_lo, y.inner_lo)),
+               linear_fade(QPointF(0, y.inner_lo), QPointF(0, y.outer_lo)));
+    p.fillRect(QRect(x.inner_lo, y.inner_hi, span(x.inner_lo, x.inner_hi), span(y.inner_hi, y.outer_hi)),
+               linear_fade(QPointF(0, y.inner_hi), QPointF(0, y.outer_hi)));
+    p.fillRect(QRect(x.outer_lo, y.inner_lo, span(x.outer_lo, x.inner_lo), span(y.inner_lo, y.inner_hi)),
+               linear_fade(QPointF(x.inner_lo, 0), QPointF(x.outer_lo, 0)));
+    p.fillRect(QRect(x.inner_hi, y.inner_lo, span(x.inner_hi, x.outer_hi), span(y.inner_lo, y.inner_hi)),
+               linear_fade(QPointF(x.inner_hi, 0), QPointF(x.outer_hi, 0)));
+
+    const qreal rx = span(x.outer_lo, x.inner_lo);
+    const qreal ry = span(y.outer_lo, y.inner_lo);
+    const QSize corner(span(x.outer_lo, x.inner_lo), span(y.outer_lo, y.inner_lo));
+    p.fillRect(QRect(QPoint(x.outer_lo, y.outer_lo), corner), radial_fade(QPointF(x.inner_lo, y.inner_lo), rx, ry));
+    p.fillRect(QRect(QPoint(x.inner_hi, y.outer_lo), corner), radial_fade(QPointF(x.inner_hi, y.inner_lo), rx, ry));
+    p.fillRect(QRect(QPoint(x.outer_lo, y.inner_hi), corner), radial_fade(QPointF(x.inner_lo, y.inner_hi), rx, ry));
+    p.fillRect(QRect(QPoint(x.inner_hi, y.inner_hi), corner), radial_fade(QPointF(x.inner_hi, y.inner_hi), rx, ry));
+    p.end();
+    return mask;
+}
+
+}  // namespace
+
+void TaskbarOverlay::paint_tiled(QPainter& painter, const QPixmap& source) {
+    if (display_mode == QLatin1String("Tile"))
+        paint_tile_fill(painter, source);
+    else if (display_mode == QLatin1String("Mirror"))
+        paint_mirror_tiled(painter, source);
+    else if (display_mode == QLatin1String("Seamless"))
+        paint_seamless_tiled(painter, source);
+}
+
+void TaskbarOverlay::paint_tile_fill(QPainter& painter, const QPixmap& source) {
+    // One brush fill does the whole repetition; its origin is the overlay's corner.
+    const QPointF origin = painter.brushOrigin();
+    painter.setBrushOrigin(0, 0);
+    painter.fillRect(QRect(0, 0, width(), height()), QBrush(source));
+    painter.setBrushOrigin(origin);
+}
+
+void TaskbarOverlay::paint_mirror_tiled(QPainter& painter, const QPixmap& source) {
+    const int w = source.width();
+    const int h = source.height();
+    if (w <= 0 || h <= 0) return;
+    const int W = width();
+    const int H = height();
+    // Scaling by -1 moves whole pixels; there is nothing to filter.
+    const QPixmap across = W > w ? source.transformed(QTransform::fromScale(-1, 1)) : QPixmap();
+    const QPixmap down = H > h ? source.transformed(QTransform::fromScale(1, -1)) : QPixmap();
+    const QPixmap both = W > w && H > h ? source.transformed(QTransform::fromScale(-1, -1)) : QPixmap();
+    const QPixmap* copies[2][2] = {{&source, &across}, {&down, &both}};
+    for (int y = 0, j = 0; y < H; y += h, ++j)
+        for (int x = 0, i = 0; x < W; x += w, ++i) painter.drawPixmap(x, y, *copies[j % 2][i % 2]);
+}
+
+void TaskbarOverlay::paint_seamless_tiled(QPainter& painter, const QPixmap& source) {
+    const int w = source.width();
+    const int h = source.height();
+    if (w <= 0 || h <= 0) return;
+    const int step_x = w - BLEND_WIDTH;
+    const int step_y = h - BLEND_WIDTH;
+    if (step_x <= 0 || step_y <= 0) {
+        paint_tile_fill(painter, source);
+        return;
+    }
+    const QPixmap tile = _get_blended_tile(source);
+    const int W = width();
+    const int H = height();
+    // Neighbours overlap by BLEND_WIDTH; the first row and column lie just
+    // outside the top and left edges, so the feathers there are never seen.
+    for (int y = -h; y < H + h; y += step_y)
+        for (int x = -w; x < W + w; x += step_x) painter.drawPixmap(x, y, tile);
+}
+
+QPixmap TaskbarOverlay::_get_blended_tile(const QPixmap& source) {
+    const qint64 key = source.cacheKey();
+    if (_blended_tile_cache && _blended_tile_cache->key == key) return _blended_tile_cache->tile;
+
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage mask = feather_mask(image.size(), BLEND_WIDTH);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, mask);
+    p.end();
+    _blended_tile_cache = BlendedTile{key, QPixmap::fromImage(image)};
+    return _blended_tile_cache->tile;
+}
+
+}  // namespace lumistrip
