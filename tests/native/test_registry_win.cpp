@@ -103,4 +103,45 @@ TEST(RegistryWin, TextThatIsNotUtf8IsRefused) {
     EXPECT_EQ(registry_read_text(path, "t"), "before");
 }
 
+// The handle value the system gives the next key opened. Freed handle slots
+// are given out again, so a key left open by an operation moves it on.
+HKEY next_handle() {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key);
+    RegCloseKey(key);
+    return key;
+}
+
+TEST(RegistryWin, EveryPathClosesItsKey) {
+    RegistrySandbox sandbox;
+    const std::string path = sandbox.key("K");
+    const std::string missing = sandbox.key("Missing");
+    const DWORD four = 4;
+    put(path, "binary", REG_BINARY, &four, sizeof four);
+    const auto every_operation = [&] {
+        registry_write_number(path, "n", 1);
+        registry_read_number(path, "n");
+        registry_read_number(path, "absent");
+        registry_read_number(path, "binary");
+        registry_read_number(missing, "n");
+        registry_set_text(path, "t", "text");
+        registry_set_text(missing, "t", "text");
+        registry_read_text(path, "t");
+        registry_read_text(path, "n");
+        registry_read_text(missing, "t");
+        registry_delete_value(path, "t");
+        registry_delete_value(path, "t");
+        registry_delete_value(missing, "t");
+        registry_key_exists(path);
+        registry_key_exists(missing);
+        registry_create_key(sandbox.key("K\\Sub"));
+        registry_delete_key(sandbox.key("K\\Sub"));
+        registry_delete_key(missing);
+    };
+    every_operation();  // the first use of HKEY_CURRENT_USER may keep a handle for good
+    const HKEY before = next_handle();
+    for (int i = 0; i < 3; ++i) every_operation();
+    EXPECT_EQ(next_handle(), before);
+}
+
 }  // namespace
