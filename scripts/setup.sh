@@ -15,6 +15,9 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    # the Windows layer, cross-compiled and run under wine (scripts/test-windows-layer.sh)
+    g++-mingw-w64-x86-64-posix wine wine64
+    libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
   )
 fi
 

@@ -26,3 +26,6 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERR
 cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads
 TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1 \
   ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
+
+echo "== the Windows layer, cross-compiled and run under wine"
+"$root/scripts/test-windows-layer.sh"

@@ -1,5 +1,6 @@
 #include "config/config.h"
 #include "shell/tray_app.h"
+#include "winsys/autostart.h"
 #include "winsys/process.h"
 
 #include <QFileInfo>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     // platform loads GLX on the first translucent window, which on a machine
     // without a GPU drags in a software OpenGL stack worth about 50 MB.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+
+    set_program_argument0(command_line_argument0(argv[0]));
 
     QString error;
     if (!init_constants(program_dir(argv[0]), &error) || !create_startup_folders(&error)) {

@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include "winsys/registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +73,7 @@ bool init_constants(const QString& script_dir, QString* error) {
     if (!base) {
         CONFIG_DIR.clear();
         CONFIG_FILE.clear();
+        set_registry_store_dir({});
         if (error)
             *error = QStringLiteral(
                 "Error: the APPDATA environment variable is not set, so there is no folder for the configuration.");
@@ -78,6 +81,8 @@ bool init_constants(const QString& script_dir, QString* error) {
     }
     CONFIG_DIR = join_path(*base, QString::fromLatin1(APP_NAME));
     CONFIG_FILE = join_path(CONFIG_DIR, QStringLiteral("config.json"));
+    // Without a registry, the theme values live beside the configuration.
+    set_registry_store_dir(CONFIG_DIR.toStdString());
     return true;
 }
 

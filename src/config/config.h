@@ -3,6 +3,7 @@
 // The program's names and folders, the configuration keys with their defaults,
 // the shared in-memory Config and its JSON file.
 
+#include "config/app_name.h"
 #include "config/json_text.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 
 namespace lumistrip {
 
-inline constexpr char APP_NAME[] = "Lumistrip";
 inline constexpr std::array<const char*, 3> ANIMALS{"cat", "parrot", "horse"};
 inline constexpr char DEFAULT_ANIMAL[] = "cat";
 

@@ -6,6 +6,7 @@
 #include "shell/style.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
+#include "winsys/theme_manager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     app->setQuitOnLastWindowClosed(false);
 
     cfg = load_config();
+    if (cfg.get_bool("force_dark_mode", true)) theme_manager.apply_dark_mode();
 
     overlay = std::make_unique<TaskbarOverlay>(cfg);
     pet_manager = std::make_unique<CpuPetManager>(cfg);
@@ -196,6 +198,7 @@ void TrayApp::on_settings_closed() {
 void TrayApp::exit() {
     // The exit goes on whether or not the worker finished within its second.
     if (audio_processor && audio_processor->isRunning()) audio_processor->stop();
+    theme_manager.restore_original_theme();
     overlay->hide();
     tray->setVisible(false);
     app->exit(0);

@@ -12,4 +12,6 @@ std::string executable_path() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
+std::string command_line_argument0(const char* argv0) { return argv0 ? argv0 : ""; }
+
 }  // namespace lumistrip

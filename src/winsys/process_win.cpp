@@ -1,6 +1,9 @@
 #include "winsys/process.h"
 
+#include "winsys/utf16_win.h"
+
 #include <windows.h>
+#include <shellapi.h>
 
 #include <vector>
 
@@ -19,6 +22,15 @@ std::string executable_path() {
         }
         buf.resize(buf.size() * 2);  // the path was cut off: try a larger buffer
     }
+}
+
+std::string command_line_argument0(const char* argv0) {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string out = args && count > 0 ? wide_to_utf8(std::wstring(args[0])) : std::string();
+    LocalFree(args);
+    if (out.empty() && argv0) out = argv0;
+    return out;
 }
 
 }  // namespace lumistrip

@@ -15,6 +15,8 @@ note "panel at $px,$py ${pw}x$ph"
 import -window root "$work/before.png"
 
 export APPDATA=$work/appdata
+# The theme values, kept in the registry's stand-in beside the configuration.
+theme() { awk -F'\t' '$1 == "number" && $3 == "AppsUseLightTheme" { a = $4 } $1 == "number" && $3 == "SystemUsesLightTheme" { s = $4 } END { print a "/" s }' "$APPDATA/Lumistrip/registry.txt" 2>/dev/null; }
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -24,6 +26,7 @@ sleep 0.5
 read -r ox oy ow oh < <(geometry "$overlay")
 [ "$ox $oy $ow $oh" = "$px $py $pw $ph" ] || fail "overlay at $ox,$oy ${ow}x$oh, panel at $px,$py ${pw}x$ph"
 xwininfo -id "$overlay" | grep -q "Override Redirect State: yes" || fail "overlay is managed by the window manager"
+[ "$(theme)" = "0/0" ] || fail "the dark theme was not forced at start: $(theme)"
 
 import -window root "$work/after.png"
 inside=$(differing_pixels "$work/before.png" "$work/after.png" "${pw}x$((ph - 5))+$px+$((py + 5))")
@@ -86,4 +89,6 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ ! -e "$APPDATA/Lumistrip/config.json" ] || fail "Exit wrote a configuration file"
 [ -d "$APPDATA/Lumistrip" ] || fail "the configuration folder was not created at start"
+# There were no theme values before: the saved ones read as light.
+[ "$(theme)" = "1/1" ] || fail "Exit did not write the theme values back: $(theme)"
 echo "1 passed, 0 failed"

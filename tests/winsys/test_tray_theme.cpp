@@ -1,0 +1,124 @@
+// TrayApp and the forced dark theme: construction forces it when
+// force_dark_mode is true, "Exit" writes the user's values back. The theme
+// values live in the file store beside each test's configuration.
+
+#include "shell/tray_app.h"
+#include "support/program_dirs.h"
+#include "winsys/registry.h"
+#include "winsys/theme_manager.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace lumistrip;
+using lumistrip::testing::ProgramDirs;
+
+namespace {
+
+int g_argc = 1;
+char g_arg0[] = "test_tray_theme";
+char* g_argv[] = {g_arg0, nullptr};
+
+constexpr int MISSING = -1;
+
+int read_value(const char* name) {
+    const auto v = registry_read_number(REGISTRY_THEME_PATH, name);
+    return v ? static_cast<int>(*v) : MISSING;
+}
+
+void seed(int apps, int system) {
+    if (apps != MISSING) QVERIFY(registry_write_number(REGISTRY_THEME_PATH, APPS_THEME_VALUE, apps));
+    if (system != MISSING) QVERIFY(registry_write_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE, system));
+}
+
+QString store_file() { return join_path(CONFIG_DIR, QString::fromLatin1(REGISTRY_STORE_FILE)); }
+
+}  // namespace
+
+class TestTrayTheme : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { theme_manager = ThemeManager(); }  // each test is a new process
+
+    void construction_and_exit_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("apps");
+        QTest::addColumn<int>("system");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<int>("apps_after_exit");
+        QTest::addColumn<int>("system_after_exit");
+
+        QTest::newRow("default forces a light Windows") << QByteArray("{}") << 1 << 1 << true << 1 << 1;
+        QTest::newRow("forced while already dark") << QByteArray(R"({"force_dark_mode": true})") << 0 << 0 << true
+                                                   << 0 << 0;
+        QTest::newRow("forced, mixed values") << QByteArray(R"({"force_dark_mode": true})") << 1 << 0 << true << 1
+                                              << 0;
+        QTest::newRow("forced, no theme values yet") << QByteArray("{}") << MISSING << MISSING << true << 1 << 1;
+        QTest::newRow("not forced") << QByteArray(R"({"force_dark_mode": false})") << 1 << 0 << false << 1 << 0;
+        QTest::newRow("not forced, no theme values")
+            << QByteArray(R"({"force_dark_mode": false})") << MISSING << MISSING << false << MISSING << MISSING;
+    }
+
+    void construction_and_exit() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, apps);
+        QFETCH(int, system);
+        QFETCH(bool, forced);
+        QFETCH(int, apps_after_exit);
+        QFETCH(int, system_after_exit);
+
+        ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, file);
+        seed(apps, system);
+        const bool store_before = QFileInfo::exists(store_file());
+
+        const auto sent_before = settings_change_broadcast_count();
+        TrayApp tray(g_argc, g_argv);
+        QCOMPARE(theme_manager.is_managed, forced);
+        QCOMPARE(settings_change_broadcast_count() - sent_before, forced ? 1u : 0u);
+        QCOMPARE(read_value(APPS_THEME_VALUE), forced ? 0 : apps);
+        QCOMPARE(read_value(SYSTEM_THEME_VALUE), forced ? 0 : system);
+
+        tray.exit();
+        QVERIFY(!theme_manager.is_managed);
+        QCOMPARE(settings_change_broadcast_count() - sent_before, forced ? 2u : 0u);
+        QCOMPARE(read_value(APPS_THEME_VALUE), apps_after_exit);
+        QCOMPARE(read_value(SYSTEM_THEME_VALUE), system_after_exit);
+        // Not forcing never touches the store.
+        if (!forced) QCOMPARE(QFileInfo::exists(store_file()), store_before);
+    }
+
+    // The process ends without "Exit" while dark is forced: the values stay
+    // dark, and the next start takes them for the user's.
+    void killed_while_forced() {
+        ProgramDirs dirs;
+        seed(1, 1);
+        {
+            TrayApp first(g_argc, g_argv);
+            QCOMPARE(read_value(APPS_THEME_VALUE), 0);
+        }
+        QCOMPARE(read_value(APPS_THEME_VALUE), 0);  // destruction restores nothing
+        QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
+
+        theme_manager = ThemeManager();  // the next process
+        TrayApp second(g_argc, g_argv);
+        QCOMPARE(theme_manager.original_settings.at(APPS_THEME_VALUE), 0u);
+        QCOMPARE(theme_manager.original_settings.at(SYSTEM_THEME_VALUE), 0u);
+        second.exit();
+        QCOMPARE(read_value(APPS_THEME_VALUE), 0);
+        QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
+    }
+
+    // The store is each run's configuration folder, so values forced by one
+    // run are there for the next run's "Exit".
+    void store_lives_beside_the_configuration() {
+        ProgramDirs dirs;
+        TrayApp tray(g_argc, g_argv);
+        QVERIFY(QFileInfo::exists(store_file()));
+        QVERIFY(store_file().startsWith(CONFIG_DIR));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTrayTheme)
+#include "test_tray_theme.moc"
