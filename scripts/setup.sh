@@ -9,11 +9,13 @@ packages=(
   cmake g++ pkg-config
   qtbase5-dev libx11-dev nlohmann-json3-dev
   qt5-image-formats-plugins
+  libfftw3-dev libpulse-dev portaudio19-dev
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    pulseaudio pulseaudio-utils sox
   )
 fi
 

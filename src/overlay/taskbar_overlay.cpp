@@ -136,6 +136,7 @@ void TaskbarOverlay::paintEvent(QPaintEvent*) {
     // The tiled layouts paint nothing for now.
     if (!source.isNull() && !tiled) paint_scaled(painter, source);
 
+    if (_cfg->get_bool("viz_enabled", false)) paint_visualizer(painter);
     if (_cfg->get_bool("enable_glass_effect", false)) paint_glass_effect(painter);
 }
 

@@ -43,6 +43,9 @@ public:
 
     void paint_scaled(QPainter& painter, const QPixmap& source);
     void paint_glass_effect(QPainter& painter);
+    // Smooths the bar heights once and draws them in the chosen theme
+    // (src/visualizer/visualizer_renderer.cpp).
+    void paint_visualizer(QPainter& painter);
 
     // State that the settings, the tracking and the visualizer work on.
     Config* _cfg;

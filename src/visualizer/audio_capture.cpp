@@ -1,0 +1,16 @@
+#include "visualizer/audio_capture.h"
+
+#include <iostream>
+
+namespace lumistrip {
+
+bool audio_capture_available = false;
+
+bool probe_audio_capture() {
+    const std::string missing = missing_audio_library();
+    if (missing.empty()) return true;
+    std::cout << "Warning: " << missing << " not found. Audio visualizer will be disabled." << std::endl;
+    return false;
+}
+
+}  // namespace lumistrip
