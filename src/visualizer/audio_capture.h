@@ -19,6 +19,10 @@ extern bool audio_capture_available;
 // standard output and returns false.
 bool probe_audio_capture();
 
+// What probe_audio_capture() does with the name from missing_audio_library():
+// true for "", otherwise the warning line and false.
+bool report_audio_library(const std::string& missing);
+
 // The file name of the platform's sound library that cannot be loaded, or ""
 // when everything loads.
 std::string missing_audio_library();
