@@ -17,6 +17,9 @@ constexpr double LOWEST_EDGE = 20.0;
 // The 1024 frames of a block, halved, whatever the channel count.
 constexpr double MAGNITUDE_DIVISOR = 512.0;
 constexpr double PI = 3.14159265358979323846;
+// A hair above 200^(-1/0.9) = 0.0027752: beyond s times this a bar is full
+// whatever the rounding of the power.
+const double FULL_BAR_FACTOR = std::pow(200.0, -1.0 / 0.9) * (1.0 + 1e-9);
 // Transforms kept per thread; a worker meets one block length per run.
 constexpr std::size_t KEPT_TRANSFORMS = 4;
 
@@ -80,6 +83,8 @@ struct Cache {
     int ranges_bars = -1;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
 
+    std::vector<double> magnitudes;
+
     Transform& transform(std::size_t n) {
         auto it = std::find_if(transforms.begin(), transforms.end(), [n](const auto& t) { return t->size() == n; });
         if (it == transforms.end()) {
@@ -122,6 +127,9 @@ double divisor(double sensitivity) { return sensitivity / 100.0 * 5000.0 + 1.0; 
 
 double height_for(double value, double s) {
     if (value == 0.0) return 0.0;
+    // Far enough above the value of a full bar, s x 200^(-1/0.9), the power
+    // cannot come out below 1: skip it (it is most of the cost of a loud block).
+    if (value > s * FULL_BAR_FACTOR && s > 0.0) return 1.0;
     const double h = 200.0 * std::pow(value / s, 0.9);
     // A divisor of 0 or below (a hand-edited sensitivity of -0.02 or less)
     // can give NaN; it draws as no bar.
@@ -176,15 +184,28 @@ std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* sampl
     for (std::size_t k = 0; k < n; ++k) x[k] = samples[k] * w[k];
     fft.execute();
 
+    // |X[j]| for the bins the bars use, in one pass that the compiler can vectorise.
     const fftw_complex* X = fft.output();
     const std::size_t bins = n / 2 + 1;
-    const double s = divisor(sensitivity);
     const auto& ranges = cache.bin_ranges(n, rate, bars);
+    std::size_t used = 0;
+    for (const auto& [start, end] : ranges)
+        if (start < end && end <= bins) used = std::max(used, end);
+    std::vector<double>& m = cache.magnitudes;
+    m.resize(used);
+    for (std::size_t j = 0; j < used; ++j) m[j] = std::sqrt(X[j][0] * X[j][0] + X[j][1] * X[j][1]);
+
+    const double s = divisor(sensitivity);
     for (std::size_t i = 0; i < heights.size(); ++i) {
         const auto [start, end] = ranges[i];
         if (start >= end || end > bins) continue;
-        double sum = 0.0;
-        for (std::size_t j = start; j < end; ++j) sum += std::sqrt(X[j][0] * X[j][0] + X[j][1] * X[j][1]);
+        // Four running sums, so the additions do not wait on one another.
+        double sums[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t j = start;
+        for (; j + 4 <= end; j += 4)
+            for (int k = 0; k < 4; ++k) sums[k] += m[j + k];
+        for (; j < end; ++j) sums[0] += m[j];
+        const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
         // Dividing by a power of two is exact, so this is the mean of |X| / 512.
         const double value = sum / MAGNITUDE_DIVISOR / static_cast<double>(end - start);
         heights[i] = height_for(value, s);
