@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 namespace lumistrip {
 
@@ -16,7 +18,10 @@ struct BackendRunner::Shared {
     bool done = false;
     bool quit = false;
     bool abandoned = false;
-    std::exception_ptr error;
+    // What the last call threw, handed over as text: the caller throws an
+    // exception of its own rather than share one object between two threads.
+    enum class Failure { None, Capture, Other } failure = Failure::None;
+    std::string message;
     std::unique_ptr<CaptureBackend> backend;  // touched by the runner's thread only
 };
 
@@ -49,15 +54,25 @@ void BackendRunner::loop(std::shared_ptr<Shared> s) {
             task = std::move(s->task);
             s->has_task = false;
         }
-        std::exception_ptr error;
+        Shared::Failure failure = Shared::Failure::None;
+        std::string message;
         try {
             task(*s->backend);
+        } catch (const CaptureError& e) {
+            failure = Shared::Failure::Capture;
+            message = e.what();
+        } catch (const std::exception& e) {
+            failure = Shared::Failure::Other;
+            message = e.what();
         } catch (...) {
-            error = std::current_exception();
+            failure = Shared::Failure::Other;
+            message = "Unknown error";
         }
+        task = nullptr;
         {
             std::lock_guard<std::mutex> lock(s->mutex);
-            s->error = error;
+            s->failure = failure;
+            s->message = std::move(message);
             s->done = true;
         }
         s->wake.notify_all();
@@ -71,12 +86,13 @@ void BackendRunner::run_task(std::function<void(CaptureBackend&)> task) {
     shared_->task = std::move(task);
     shared_->has_task = true;
     shared_->done = false;
-    shared_->error = nullptr;
+    shared_->failure = Shared::Failure::None;
     shared_->wake.notify_all();
     shared_->wake.wait(lock, [&] { return shared_->done || shared_->abandoned; });
     if (shared_->abandoned) throw BackendAbandoned{};
     shared_->done = false;
-    if (shared_->error) std::rethrow_exception(std::exchange(shared_->error, nullptr));
+    if (shared_->failure == Shared::Failure::Capture) throw CaptureError(shared_->message);
+    if (shared_->failure == Shared::Failure::Other) throw std::runtime_error(shared_->message);
 }
 
 void BackendRunner::abandon() {

@@ -30,9 +30,10 @@ public:
     BackendRunner(const BackendRunner&) = delete;
     BackendRunner& operator=(const BackendRunner&) = delete;
 
-    // Runs fn(backend) on the runner's thread; returns its result or rethrows
-    // what it threw. fn must hold what it uses by value: once abandoned it may
-    // still be running after the caller has gone on.
+    // Runs fn(backend) on the runner's thread and returns its result. What it
+    // throws comes back as a CaptureError, or a std::runtime_error for anything
+    // else, with the same text. fn must hold what it uses by value: once
+    // abandoned it may still be running after the caller has gone on.
     template <class F>
     auto call(F fn) -> std::invoke_result_t<F, CaptureBackend&> {
         using Result = std::invoke_result_t<F, CaptureBackend&>;

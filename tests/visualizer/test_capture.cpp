@@ -21,6 +21,12 @@
 using namespace lumistrip;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+// PortAudio's ALSA side loads libraries whose constructors leak, then unloads
+// them; only full stacks show _dl_init, which the leak suppressions name.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 DeviceRecord device(int index, const std::string& name, bool loopback, int channels = 2, double rate = 48000.0) {
