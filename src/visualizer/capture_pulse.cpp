@@ -139,7 +139,7 @@ public:
     void open_stream(const DeviceRecord& device, int channels, int rate) override {
         if (channels < 1 || channels > static_cast<int>(PA_CHANNELS_MAX)) throw CaptureError("Invalid number of channels");
         channels_ = channels;
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate), static_cast<uint8_t>(channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate), static_cast<uint8_t>(channels)};
         // Fragments of one block, so that each block arrives as soon as it is
         // there; the server's default would hand over two seconds at a time.
         pa_buffer_attr attr;
@@ -149,7 +149,7 @@ public:
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(block_bytes());
         int error = 0;
-        stream_ = api_.simple_new(nullptr, "Lumistrip", PA_STREAM_RECORD, device.name.c_str(), "Visualizer", &spec,
+        stream_ = api_.simple_new(nullptr, "Lumistrip", PA_STREAM_RECORD, device.name.c_str(), "Visualizer", &format,
                                   nullptr, &attr, &error);
         if (!stream_) throw CaptureError(api_.strerror(error));
     }
