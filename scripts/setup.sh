@@ -10,6 +10,7 @@ packages=(
   cmake g++ pkg-config
   qtbase5-dev libx11-dev nlohmann-json3-dev
   qt5-image-formats-plugins
+  libfftw3-dev libpulse-dev portaudio19-dev
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
@@ -18,6 +19,7 @@ if [ "${1:-}" = "--test" ]; then
     # the Windows layer, cross-compiled and run under wine (scripts/test-windows-layer.sh)
     g++-mingw-w64-x86-64-posix wine wine64
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
+    pulseaudio pulseaudio-utils sox
   )
 fi
 

@@ -23,7 +23,7 @@ LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp UBSAN_OPTIONS=print_s
 echo "== thread tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
   -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads
+cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads test_spectrum test_capture test_audio_processor
 TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1 \
   ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
 

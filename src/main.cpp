@@ -1,5 +1,6 @@
 #include "config/config.h"
 #include "shell/tray_app.h"
+#include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
 #include "winsys/process.h"
 
@@ -21,6 +22,9 @@ QString program_dir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without the sound library the program runs on, without any visualizer control.
+    audio_capture_available = probe_audio_capture();
+
     // Everything is painted with the raster engine. Without this, Qt's X11
     // platform loads GLX on the first translucent window, which on a machine
     // without a GPU drags in a software OpenGL stack worth about 50 MB.

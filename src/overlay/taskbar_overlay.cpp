@@ -143,6 +143,7 @@ void TaskbarOverlay::paintEvent(QPaintEvent*) {
     // painted every time.
     if (const QImage* layer = picture_layer()) painter.drawImage(0, 0, *layer);
 
+    if (_cfg->get_bool("viz_enabled", false)) paint_visualizer(painter);
     if (_cfg->get_bool("enable_glass_effect", false)) paint_glass_effect(painter);
 }
 

@@ -51,6 +51,9 @@ public:
     void paint_glass_effect(QPainter& painter);
     // The feathered tile of `source` for Seamless, made once per source picture.
     QPixmap _get_blended_tile(const QPixmap& source);
+    // Smooths the bar heights once and draws them in the chosen theme
+    // (src/visualizer/visualizer_renderer.cpp).
+    void paint_visualizer(QPainter& painter);
 
     // State that the settings, the tracking and the visualizer work on.
     Config* _cfg;

@@ -1,0 +1,116 @@
+// The visualizer's two costs per audio block: compute_bar_heights on a stereo
+// block (2048 values, 64 bars) beside the bare FFTW transform it is built on,
+// and paint_visualizer per theme on a 1920 x 48 overlay.
+
+#include "overlay/taskbar_overlay.h"
+#include "visualizer/spectrum.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <random>
+
+using namespace lumistrip;
+
+namespace {
+
+std::vector<std::int16_t> music_block(std::size_t n) {
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 300.0);
+    std::vector<std::int16_t> block(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i / 2) / 48000.0;
+        block[i] = static_cast<std::int16_t>(3000 * std::sin(2 * M_PI * 110 * t) + 1500 * std::sin(2 * M_PI * 880 * t) +
+                                             noise(gen));
+    }
+    return block;
+}
+
+// One unscaled real-input FFT of the same length, plan made once, as the floor.
+void fftw_r2c(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    const auto block = music_block(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) in[i] = block[i];
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out[1][0]);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+
+void bar_heights(benchmark::State& state) {
+    const auto block = music_block(static_cast<std::size_t>(state.range(0)));
+    const int bars = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto heights = compute_bar_heights(block, 48000, bars, 50);
+        benchmark::DoNotOptimize(heights->data());
+    }
+}
+
+struct NoTaskbar final : TaskbarLayer {
+    std::optional<TaskbarRect> get_taskbar_rect() override { return std::nullopt; }
+    void make_window_clickthrough(std::uintptr_t) override {}
+    void place_window(std::uintptr_t, const TaskbarRect&) override {}
+};
+
+void paint(benchmark::State& state, const char* theme) {
+    Config cfg;
+    cfg.set("viz_theme", theme);
+    TaskbarOverlay overlay(cfg, std::make_unique<NoTaskbar>());
+    overlay.resize(1920, 48);
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> level(0.0, 1.0);
+    overlay.visualizer_data.resize(64);
+    for (double& v : overlay.visualizer_data) v = level(gen);
+    overlay.prev_visualizer_data = overlay.visualizer_data;
+    QImage target(1920, 48, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        overlay.paint_visualizer(painter);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+// The clearing alone, paid by every case above.
+void clear_only(benchmark::State& state) {
+    QImage target(1920, 48, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(fftw_r2c)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bar_heights)->Args({2048, 64})->Args({1024, 64})->Args({2048, 512})->Unit(benchmark::kMicrosecond);
+BENCHMARK(clear_only)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, default, "Default")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, gradient, "Gradient")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, step, "Step")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, dots, "Dots")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, wave, "Wave")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, mirror, "Mirror")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, rgb_cycle, "RGB Cycle")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

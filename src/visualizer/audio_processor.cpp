@@ -1,0 +1,162 @@
+#include "visualizer/audio_processor.h"
+
+#include "visualizer/audio_capture.h"
+#include "visualizer/backend_runner.h"
+#include "visualizer/spectrum.h"
+
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <utility>
+
+namespace lumistrip {
+
+static_assert(MAX_BARS == MAX_VIZ_BARS, "the worker and the overlay must agree on the largest bar count");
+
+namespace {
+
+std::mutex factory_mutex;
+CaptureBackendFactory factory_override;
+
+CaptureBackendFactory current_factory() {
+    std::lock_guard<std::mutex> lock(factory_mutex);
+    if (factory_override) return factory_override;
+    return [] { return make_platform_capture_backend(); };
+}
+
+void print_line(const std::string& line) { std::cout << line << std::endl; }
+
+// `viz_bars` as the analysis takes it: a whole number of 0 or more. Counts
+// above MAX_VIZ_BARS read as that many, as they do for the overlay.
+int read_bar_count(const JsonValue& value) {
+    if (value.is_number_unsigned()) {
+        const auto count = value.get<std::uint64_t>();
+        return count > static_cast<std::uint64_t>(MAX_VIZ_BARS) ? MAX_VIZ_BARS : static_cast<int>(count);
+    }
+    if (value.is_number_integer()) {
+        const auto count = value.get<std::int64_t>();
+        if (count < 0) throw AnalysisError("Bar count " + std::to_string(count) + " is negative");
+        return count > MAX_VIZ_BARS ? MAX_VIZ_BARS : static_cast<int>(count);
+    }
+    if (value.is_number_float()) {
+        const double count = value.get<double>();
+        if (!std::isfinite(count) || count != std::trunc(count))
+            throw AnalysisError("Bar count " + write_json_text(value) + " is not a whole number");
+        if (count < 0) throw AnalysisError("Bar count " + write_json_text(value) + " is negative");
+        return count > MAX_VIZ_BARS ? MAX_VIZ_BARS : static_cast<int>(count);
+    }
+    throw AnalysisError("Bar count " + write_json_text(value) + " is not a whole number");
+}
+
+double read_sensitivity(const JsonValue& value) {
+    if (!value.is_number() || std::isnan(value.get<double>()))
+        throw AnalysisError("Sensitivity " + write_json_text(value) + " is not a number");
+    return value.get<double>();
+}
+
+}  // namespace
+
+void set_capture_backend_factory(CaptureBackendFactory factory) {
+    std::lock_guard<std::mutex> lock(factory_mutex);
+    factory_override = std::move(factory);
+}
+
+AudioProcessor::AudioProcessor(Config& config, QObject* parent)
+    : QThread(parent), _cfg(config), factory_(current_factory()) {
+    qRegisterMetaType<BarHeights>();
+    qRegisterMetaType<BarHeights>("BarHeights");
+}
+
+AudioProcessor::~AudioProcessor() {
+    _running = false;
+    {
+        // A run that is still going is most likely waiting in a read that
+        // delivers nothing while the system is silent, and may never return.
+        // Let it go: the run ends at once, and the read's thread releases the
+        // library by itself if the read ever returns.
+        std::lock_guard<std::mutex> lock(p_mutex_);
+        letting_go_ = true;
+        if (p) p->abandon();
+    }
+    wait();
+}
+
+void AudioProcessor::start(QThread::Priority priority) {
+    if (isRunning()) return;
+    _running = true;
+    QThread::start(priority);
+}
+
+void AudioProcessor::stop() {
+    _running = false;
+    wait(1000);
+}
+
+void AudioProcessor::set_runner(std::shared_ptr<BackendRunner> runner) {
+    std::lock_guard<std::mutex> lock(p_mutex_);
+    p = std::move(runner);
+    if (p && letting_go_) p->abandon();
+}
+
+void AudioProcessor::run() {
+    std::shared_ptr<BackendRunner> runner;
+    try {
+        runner = std::make_shared<BackendRunner>(factory_());
+    } catch (const std::exception& e) {
+        print_line(std::string("Audio processing error: ") + e.what());
+        return;
+    }
+    set_runner(runner);
+    bool library_open = false;
+    try {
+        runner->call([](CaptureBackend& b) { b.open_library(); });
+        library_open = true;
+
+        const DeviceRecord output = runner->call([](CaptureBackend& b) { return b.default_output_device(); });
+        std::optional<DeviceRecord> device;
+        if (output.isLoopbackDevice)
+            device = output;
+        else
+            device = choose_capture_device(output, runner->call([](CaptureBackend& b) { return b.loopback_devices(); }));
+        if (!device) {
+            print_line("Error: Could not find loopback device. Visualizer will not run.");
+            _running = false;
+            release(*runner, library_open);
+            return;
+        }
+
+        const StreamFormat format = stream_format(*device);
+        runner->call([device = *device, format](CaptureBackend& b) { b.open_stream(device, format.channels, format.rate); });
+        stream = format;
+
+        // The flag is tested only here: a read in progress is never cut short.
+        while (_running) {
+            const std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
+            if (block.empty()) continue;
+            const int bars = read_bar_count(_cfg.get("viz_bars", 64));
+            const double sensitivity = read_sensitivity(_cfg.get("viz_sensitivity", 50));
+            if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
+                Q_EMIT data_updated(std::move(*heights));
+        }
+    } catch (const BackendAbandoned&) {
+        stream.reset();
+        set_runner(nullptr);
+        return;
+    } catch (const std::exception& e) {
+        print_line(std::string("Audio processing error: ") + e.what());
+    }
+    release(*runner, library_open);
+}
+
+void AudioProcessor::release(BackendRunner& runner, bool library_open) {
+    try {
+        if (stream) runner.call([](CaptureBackend& b) { b.close_stream(); });
+        if (library_open) runner.call([](CaptureBackend& b) { b.close_library(); });
+    } catch (const BackendAbandoned&) {
+        // The runner's thread drops the backend, which closes what is left.
+    }
+    stream.reset();
+    set_runner(nullptr);
+}
+
+}  // namespace lumistrip

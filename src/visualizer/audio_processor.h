@@ -1,0 +1,65 @@
+#pragma once
+
+// The capture worker: a thread that captures what the default output device
+// plays, cuts it into blocks of 1024 frames, turns each block into bar heights
+// and hands them to the GUI thread with data_updated.
+
+#include "config/config.h"
+#include "visualizer/bar_heights.h"
+#include "visualizer/capture_backend.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace lumistrip {
+
+class BackendRunner;
+
+// Makes the backend of every AudioProcessor constructed afterwards: a fake in
+// tests. An empty factory restores the platform's own.
+void set_capture_backend_factory(CaptureBackendFactory factory);
+
+class AudioProcessor : public QThread {
+    Q_OBJECT
+
+public:
+    explicit AudioProcessor(Config& config, QObject* parent = nullptr);
+    // Also while a run is stuck in a read that never returns: the read is left
+    // behind on a thread of its own, and the object goes at once.
+    ~AudioProcessor() override;
+
+    // QThread::start, with the run flag raised first, so that a stop() right
+    // after start() ends the run even before its thread has begun.
+    void start(QThread::Priority priority = QThread::InheritPriority);
+    // Clears the run flag and waits at most 1000 ms for the run to end.
+    void stop();
+
+    Config& _cfg;
+    std::atomic<bool> _running{false};
+
+Q_SIGNALS:
+    void data_updated(lumistrip::BarHeights heights);
+
+protected:
+    void run() override;
+
+private:
+    void release(BackendRunner& runner, bool library_open);
+    void set_runner(std::shared_ptr<BackendRunner> runner);
+
+    CaptureBackendFactory factory_;
+    // The library instance of the current run, its calls made on a thread of
+    // their own; empty outside a run. Guarded by p_mutex_, so the destructor
+    // can let go of a stuck run from the GUI thread.
+    std::mutex p_mutex_;
+    std::shared_ptr<BackendRunner> p;
+    bool letting_go_ = false;
+    // The stream opened by the current run, by its format; empty outside a run.
+    std::optional<StreamFormat> stream;
+};
+
+}  // namespace lumistrip

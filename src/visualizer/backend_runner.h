@@ -1,0 +1,62 @@
+#pragma once
+
+// Runs a capture backend's calls on a thread of its own. The caller waits for
+// each call as if it made it itself, but it can be let go: a read on a loopback
+// stream delivers nothing while the system is silent and may never return, and
+// the program must still be able to end. After abandon() every waiting or later
+// call throws BackendAbandoned at once; the runner's thread finishes the call it
+// is in, if ever, then drops the backend, which releases what is still open.
+// Plain C++.
+
+#include "visualizer/capture_backend.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace lumistrip {
+
+struct BackendAbandoned {};
+
+class BackendRunner {
+public:
+    explicit BackendRunner(std::unique_ptr<CaptureBackend> backend);
+    // Waits for the thread unless the runner was abandoned; then it is left to
+    // end on its own.
+    ~BackendRunner();
+    BackendRunner(const BackendRunner&) = delete;
+    BackendRunner& operator=(const BackendRunner&) = delete;
+
+    // Runs fn(backend) on the runner's thread and returns its result. What it
+    // throws comes back as a CaptureError, or a std::runtime_error for anything
+    // else, with the same text. fn must hold what it uses by value: once
+    // abandoned it may still be running after the caller has gone on.
+    template <class F>
+    auto call(F fn) -> std::invoke_result_t<F, CaptureBackend&> {
+        using Result = std::invoke_result_t<F, CaptureBackend&>;
+        if constexpr (std::is_void_v<Result>) {
+            run_task([fn = std::move(fn)](CaptureBackend& b) mutable { fn(b); });
+        } else {
+            auto out = std::make_shared<std::optional<Result>>();
+            run_task([fn = std::move(fn), out](CaptureBackend& b) mutable { out->emplace(fn(b)); });
+            return std::move(**out);
+        }
+    }
+
+    // From any thread.
+    void abandon();
+    bool abandoned() const;
+
+private:
+    struct Shared;
+    static void loop(std::shared_ptr<Shared> shared);
+    void run_task(std::function<void(CaptureBackend&)> task);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace lumistrip

@@ -1,0 +1,77 @@
+#pragma once
+
+// The sound library behind the capture worker, as one small interface: open
+// the library, describe the default output device and the loopback devices,
+// open a capture stream, read blocks of 1024 frames, close. Plain C++.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumistrip {
+
+inline constexpr int FRAMES_PER_BLOCK = 1024;
+
+// What the worker knows of one device.
+struct DeviceRecord {
+    int index = -1;
+    std::string name;
+    int maxInputChannels = 0;
+    double defaultSampleRate = 0.0;
+    // An input that delivers what an output device plays.
+    bool isLoopbackDevice = false;
+
+    bool operator==(const DeviceRecord& o) const {
+        return index == o.index && name == o.name && maxInputChannels == o.maxInputChannels &&
+               defaultSampleRate == o.defaultSampleRate && isLoopbackDevice == o.isLoopbackDevice;
+    }
+};
+
+// A failure that the library reports; what() is its description.
+class CaptureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One library instance for one run. Every operation but the two closes throws
+// CaptureError. The backend's destructor releases whatever is still open, so a
+// backend dropped in the middle of a run leaves nothing behind.
+class CaptureBackend {
+public:
+    virtual ~CaptureBackend() = default;
+
+    virtual void open_library() = 0;
+    virtual DeviceRecord default_output_device() = 0;
+    // All loopback devices, in the library's enumeration order.
+    virtual std::vector<DeviceRecord> loopback_devices() = 0;
+    // Opens and starts an input stream of signed 16-bit interleaved samples.
+    virtual void open_stream(const DeviceRecord& device, int channels, int rate) = 0;
+    // Waits for the next 1024 frames: 1024 x channels values. An input
+    // overflow is no failure; the block is returned as read.
+    virtual std::vector<std::int16_t> read_block() = 0;
+    virtual void close_stream() noexcept = 0;
+    virtual void close_library() noexcept = 0;
+};
+
+using CaptureBackendFactory = std::function<std::unique_ptr<CaptureBackend>()>;
+
+// The device to capture from: the default output device itself when it is a
+// loopback device, otherwise the first loopback device whose name contains the
+// default output device's name (case-sensitive). Nothing when none matches.
+std::optional<DeviceRecord> choose_capture_device(const DeviceRecord& default_output,
+                                                  const std::vector<DeviceRecord>& loopbacks);
+
+// The stream format for a device: its default rate truncated to whole hertz,
+// and its input channel count.
+struct StreamFormat {
+    int rate = 0;
+    int channels = 0;
+};
+// Throws CaptureError for a rate that is not a whole number of hertz from 1 up.
+StreamFormat stream_format(const DeviceRecord& device);
+
+}  // namespace lumistrip

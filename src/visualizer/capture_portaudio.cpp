@@ -1,0 +1,168 @@
+#include "visualizer/capture_portaudio.h"
+
+#include "visualizer/dynamic_library.h"
+
+#include <portaudio.h>
+
+namespace lumistrip {
+namespace {
+
+#ifdef _WIN32
+// vcpkg's build, then the name PortAudio's own older build scripts gave it.
+constexpr const char* PORTAUDIO_LIBRARIES[] = {"portaudio.dll", "portaudio_x64.dll"};
+#else
+constexpr const char* PORTAUDIO_LIBRARIES[] = {"libportaudio.so.2"};
+#endif
+
+// PaWasapi_IsLoopback: 1 for a WASAPI loopback device. Only Windows builds
+// with loopback support have it.
+using IsLoopbackFunction = int (*)(PaDeviceIndex);
+
+struct PortAudioApi {
+    decltype(&Pa_Initialize) initialize = nullptr;
+    decltype(&Pa_Terminate) terminate = nullptr;
+    decltype(&Pa_GetErrorText) error_text = nullptr;
+    decltype(&Pa_HostApiTypeIdToHostApiIndex) host_api_index = nullptr;
+    decltype(&Pa_GetHostApiInfo) host_api_info = nullptr;
+    decltype(&Pa_GetDeviceCount) device_count = nullptr;
+    decltype(&Pa_GetDeviceInfo) device_info = nullptr;
+    decltype(&Pa_OpenStream) open_stream = nullptr;
+    decltype(&Pa_StartStream) start_stream = nullptr;
+    decltype(&Pa_ReadStream) read_stream = nullptr;
+    decltype(&Pa_StopStream) stop_stream = nullptr;
+    decltype(&Pa_CloseStream) close_stream = nullptr;
+    IsLoopbackFunction is_loopback = nullptr;
+    std::string missing;
+};
+
+PortAudioApi load_portaudio() {
+    PortAudioApi api;
+    void* library = nullptr;
+    for (const char* name : PORTAUDIO_LIBRARIES)
+        if ((library = load_shared_library(name))) break;
+    const bool ok = resolve_function(library, api.initialize, "Pa_Initialize") &&
+                    resolve_function(library, api.terminate, "Pa_Terminate") &&
+                    resolve_function(library, api.error_text, "Pa_GetErrorText") &&
+                    resolve_function(library, api.host_api_index, "Pa_HostApiTypeIdToHostApiIndex") &&
+                    resolve_function(library, api.host_api_info, "Pa_GetHostApiInfo") &&
+                    resolve_function(library, api.device_count, "Pa_GetDeviceCount") &&
+                    resolve_function(library, api.device_info, "Pa_GetDeviceInfo") &&
+                    resolve_function(library, api.open_stream, "Pa_OpenStream") &&
+                    resolve_function(library, api.start_stream, "Pa_StartStream") &&
+                    resolve_function(library, api.read_stream, "Pa_ReadStream") &&
+                    resolve_function(library, api.stop_stream, "Pa_StopStream") &&
+                    resolve_function(library, api.close_stream, "Pa_CloseStream");
+    if (!ok) api.missing = PORTAUDIO_LIBRARIES[0];
+    // Without it no device counts as a loopback device.
+    resolve_function(library, api.is_loopback, "PaWasapi_IsLoopback");
+    return api;
+}
+
+const PortAudioApi& portaudio() {
+    static const PortAudioApi api = load_portaudio();
+    return api;
+}
+
+class PortAudioCaptureBackend final : public CaptureBackend {
+public:
+    PortAudioCaptureBackend() : api_(portaudio()) {}
+    ~PortAudioCaptureBackend() override {
+        close_stream();
+        close_library();
+    }
+
+    void open_library() override {
+        if (!api_.missing.empty()) throw CaptureError(api_.missing + " not found");
+        check(api_.initialize());
+        initialized_ = true;
+    }
+
+    DeviceRecord default_output_device() override {
+        const PaHostApiInfo* info = api_.host_api_info(wasapi());
+        if (!info) fail(paInvalidHostApi);
+        return describe(info->defaultOutputDevice);
+    }
+
+    std::vector<DeviceRecord> loopback_devices() override {
+        const PaHostApiIndex host_api = wasapi();
+        const PaDeviceIndex count = api_.device_count();
+        check(count);
+        std::vector<DeviceRecord> devices;
+        for (PaDeviceIndex i = 0; i < count; ++i) {
+            const PaDeviceInfo* info = api_.device_info(i);
+            if (info && info->hostApi == host_api && is_loopback(i)) devices.push_back(describe(i));
+        }
+        return devices;
+    }
+
+    void open_stream(const DeviceRecord& device, int channels, int rate) override {
+        const PaDeviceInfo* info = api_.device_info(device.index);
+        if (!info) fail(paInvalidDevice);
+        channels_ = channels;
+        PaStreamParameters input{};
+        input.device = device.index;
+        input.channelCount = channels;
+        input.sampleFormat = paInt16;
+        input.suggestedLatency = info->defaultLowInputLatency;  // the device's own
+        input.hostApiSpecificStreamInfo = nullptr;
+        check(api_.open_stream(&stream_, &input, nullptr, rate, FRAMES_PER_BLOCK, paNoFlag, nullptr, nullptr));
+        check(api_.start_stream(stream_));
+    }
+
+    std::vector<std::int16_t> read_block() override {
+        std::vector<std::int16_t> block(static_cast<std::size_t>(FRAMES_PER_BLOCK) * static_cast<std::size_t>(channels_));
+        const PaError error = api_.read_stream(stream_, block.data(), FRAMES_PER_BLOCK);
+        // An overflow only means some earlier frames were lost; this block is good.
+        if (error != paInputOverflowed) check(error);
+        return block;
+    }
+
+    void close_stream() noexcept override {
+        if (!stream_) return;
+        api_.stop_stream(stream_);
+        api_.close_stream(stream_);
+        stream_ = nullptr;
+    }
+
+    void close_library() noexcept override {
+        if (!initialized_) return;
+        api_.terminate();
+        initialized_ = false;
+    }
+
+private:
+    [[noreturn]] void fail(PaError error) { throw CaptureError(api_.error_text(error)); }
+    void check(PaError error) {
+        if (error < 0) fail(error);
+    }
+
+    PaHostApiIndex wasapi() {
+        const PaHostApiIndex index = api_.host_api_index(paWASAPI);
+        check(index);
+        return index;
+    }
+
+    bool is_loopback(PaDeviceIndex device) const { return api_.is_loopback && api_.is_loopback(device) == 1; }
+
+    DeviceRecord describe(PaDeviceIndex device) {
+        const PaDeviceInfo* info = api_.device_info(device);
+        if (!info) fail(paInvalidDevice);
+        return {device, info->name ? info->name : "", info->maxInputChannels, info->defaultSampleRate,
+                is_loopback(device)};
+    }
+
+    const PortAudioApi& api_;
+    bool initialized_ = false;
+    PaStream* stream_ = nullptr;
+    int channels_ = 0;
+};
+
+}  // namespace
+
+std::string missing_portaudio_library() { return portaudio().missing; }
+
+std::unique_ptr<CaptureBackend> make_portaudio_capture_backend() {
+    return std::make_unique<PortAudioCaptureBackend>();
+}
+
+}  // namespace lumistrip

@@ -1,0 +1,471 @@
+// The capture worker against the scripted backend: what it emits, the device
+// it picks, its two messages, what it releases on every way out, its flag, and
+// stop and destruction while a read never returns.
+
+#include "support/program_dirs.h"
+#include "visualizer/audio_processor.h"
+#include "visualizer/capture_fake.h"
+#include "visualizer/spectrum.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+using namespace lumistrip;
+using namespace std::chrono_literals;
+using Then = FakeCaptureScript::Then;
+
+Q_DECLARE_METATYPE(lumistrip::FakeCaptureScript)
+
+namespace {
+
+// Standard output of the worker, swapped in before it starts and read after it ended.
+class StdoutCapture {
+public:
+    StdoutCapture() : old_(std::cout.rdbuf(out_.rdbuf())) {}
+    ~StdoutCapture() { std::cout.rdbuf(old_); }
+    std::string text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+    std::streambuf* old_;
+};
+
+// Collects the heights on the GUI thread, where the overlay receives them.
+class Receiver : public QObject {
+public:
+    explicit Receiver(AudioProcessor& worker) {
+        connect(&worker, &AudioProcessor::data_updated, this, [this](const BarHeights& heights) {
+            if (QThread::currentThread() != thread()) ++off_thread;
+            received.push_back(heights);
+        });
+    }
+    std::vector<BarHeights> received;
+    int off_thread = 0;
+};
+
+std::vector<std::string> calls_of(const FakeCaptureLog& log, int backend) {
+    std::vector<std::string> out;
+    const std::string prefix = "#" + std::to_string(backend) + " ";
+    for (const std::string& line : log.calls())
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+std::vector<std::string> without_reads(std::vector<std::string> calls) {
+    calls.erase(std::remove(calls.begin(), calls.end(), "read_block"), calls.end());
+    return calls;
+}
+
+BarHeights heights_of(const std::vector<std::int16_t>& block, int rate, int bars, double sensitivity) {
+    return *compute_bar_heights(block, rate, bars, sensitivity);
+}
+
+bool ends(AudioProcessor& worker, int ms = 3000) { return worker.wait(static_cast<unsigned long>(ms)); }
+
+}  // namespace
+
+class TestAudioProcessor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramDirs> dirs_;
+    std::unique_ptr<Config> cfg_;
+    std::shared_ptr<FakeCaptureLog> log_;
+
+    std::unique_ptr<AudioProcessor> make(const FakeCaptureScript& script) {
+        set_capture_backend_factory(fake_capture_factory(script, log_));
+        auto worker = std::make_unique<AudioProcessor>(*cfg_);
+        set_capture_backend_factory({});
+        return worker;
+    }
+
+private Q_SLOTS:
+    void init() {
+        dirs_ = std::make_unique<testing::ProgramDirs>();
+        cfg_ = std::make_unique<Config>();
+        log_ = std::make_shared<FakeCaptureLog>();
+    }
+
+    void cleanup() {
+        log_->release_blocked_reads();
+        set_capture_backend_factory({});
+    }
+
+    void construction_opens_nothing() {
+        auto worker = make({});
+        QVERIFY(!worker->_running);
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(&worker->_cfg, cfg_.get());
+        QCOMPARE(log_->backends(), 0);
+        QVERIFY(QMetaType::type("BarHeights") != QMetaType::UnknownType);
+    }
+
+    void emits_the_heights_of_each_block_on_the_gui_thread() {
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.blocks = {tone_block(1000, 48000, 2), tone_block(5000, 48000, 2, 3000), tone_block(60, 48000, 2, 20000)};
+        script.then = Then::Silence;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        StdoutCapture out;
+        worker->start();
+        QVERIFY(worker->_running);
+        QTRY_VERIFY(receiver.received.size() >= 5);
+        worker->stop();
+        QVERIFY(!worker->isRunning());
+        QVERIFY(!worker->_running);
+
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(receiver.received[i], heights_of(script.blocks[i], 48000, 64, 50));
+        QCOMPARE(receiver.received[3], BarHeights(64, 0.0));
+        QCOMPARE(receiver.off_thread, 0);
+        // The three blocks differ, so their loudest bars do too.
+        const auto loudest = [](const BarHeights& h) { return std::max_element(h.begin(), h.end()) - h.begin(); };
+        QVERIFY(loudest(receiver.received[0]) != loudest(receiver.received[1]));
+        QVERIFY(loudest(receiver.received[0]) != loudest(receiver.received[2]));
+
+        QCOMPARE(without_reads(calls_of(*log_, 1)),
+                 (std::vector<std::string>{"open_library", "default_output_device", "loopback_devices",
+                                           "open_stream 1 2 48000", "close_stream", "close_library", "destroyed"}));
+        QCOMPARE(out.text(), std::string());
+    }
+
+    void picks_the_device_and_format_data() {
+        QTest::addColumn<FakeCaptureScript>("script");
+        QTest::addColumn<bool>("lists_loopbacks");
+        QTest::addColumn<QString>("opened");
+
+        FakeCaptureScript s;
+        s.default_output = {3, "Speakers [Loopback]", 2, 48000.0, true};
+        s.loopbacks = {{7, "Speakers [Loopback]", 2, 48000.0, true}};
+        QTest::newRow("default output is a loopback device") << s << false << "open_stream 3 2 48000";
+
+        s = {};
+        s.default_output = {0, "Speakers", 0, 44100.0, false};
+        s.loopbacks = {{4, "Headset [Loopback]", 1, 16000.0, true},
+                       {5, "Speakers [Loopback]", 6, 44100.9, true},
+                       {6, "Speakers [Loopback] 2", 2, 48000.0, true}};
+        QTest::newRow("first loopback named after it; rate truncated") << s << true << "open_stream 5 6 44100";
+    }
+
+    void picks_the_device_and_format() {
+        QFETCH(FakeCaptureScript, script);
+        QFETCH(bool, lists_loopbacks);
+        QFETCH(QString, opened);
+        script.pace = 2ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        worker->stop();
+        QCOMPARE(log_->count("loopback_devices"), lists_loopbacks ? 1 : 0);
+        QCOMPARE(log_->count("open_stream"), 1);
+        const auto calls = calls_of(*log_, 1);
+        QVERIFY(std::find(calls.begin(), calls.end(), opened.toStdString()) != calls.end());
+    }
+
+    void no_loopback_device_data() {
+        QTest::addColumn<FakeCaptureScript>("script");
+        FakeCaptureScript s;
+        s.loopbacks.clear();
+        QTest::newRow("none at all") << s;
+        s.loopbacks = {{2, "speakers [Loopback]", 2, 48000.0, true}, {3, "Headset [Loopback]", 2, 48000.0, true}};
+        QTest::newRow("none named after the default output") << s;
+    }
+
+    void no_loopback_device() {
+        QFETCH(FakeCaptureScript, script);
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        StdoutCapture out;
+        worker->start();
+        QVERIFY(ends(*worker));
+        QCOMPARE(out.text(), std::string("Error: Could not find loopback device. Visualizer will not run.\n"));
+        QVERIFY(!worker->_running);
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(log_->count("open_stream"), 0);
+        QCOMPARE(calls_of(*log_, 1), (std::vector<std::string>{"open_library", "default_output_device",
+                                                               "loopback_devices", "close_library", "destroyed"}));
+        QCoreApplication::processEvents();
+        QVERIFY(receiver.received.empty());
+    }
+
+    void a_failure_ends_the_run_and_releases_what_it_opened_data() {
+        QTest::addColumn<QString>("fail_at");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("library") << "open_library" << QStringList{"open_library", "destroyed"};
+        QTest::newRow("default output") << "default_output_device"
+                                        << QStringList{"open_library", "default_output_device", "close_library",
+                                                       "destroyed"};
+        QTest::newRow("loopback list") << "loopback_devices"
+                                       << QStringList{"open_library", "default_output_device", "loopback_devices",
+                                                      "close_library", "destroyed"};
+        QTest::newRow("stream") << "open_stream"
+                                << QStringList{"open_library", "default_output_device", "loopback_devices",
+                                               "open_stream 1 2 48000", "close_library", "destroyed"};
+        QTest::newRow("read") << "read_block"
+                              << QStringList{"open_library", "default_output_device", "loopback_devices",
+                                             "open_stream 1 2 48000", "read_block", "close_stream", "close_library",
+                                             "destroyed"};
+    }
+
+    void a_failure_ends_the_run_and_releases_what_it_opened() {
+        QFETCH(QString, fail_at);
+        QFETCH(QStringList, calls);
+        FakeCaptureScript script;
+        script.pace = 0ms;
+        script.error_text = "Unanticipated host error";
+        if (fail_at == "read_block")
+            script.then = Then::Fail;
+        else
+            script.fail_at = fail_at.toStdString();
+        auto worker = make(script);
+        StdoutCapture out;
+        worker->start();
+        QVERIFY(ends(*worker));
+        QCOMPARE(out.text(), std::string("Audio processing error: Unanticipated host error\n"));
+        std::vector<std::string> expected;
+        for (const QString& c : calls) expected.push_back(c.toStdString());
+        QCOMPARE(calls_of(*log_, 1), expected);
+        // The run flag stays up: the next start raises it anew anyway.
+        QVERIFY(worker->_running);
+    }
+
+    void unusable_settings_are_failures_of_the_analysis_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("negative bars") << QByteArray("viz_bars") << QByteArray("-1")
+                                       << "Audio processing error: Bar count -1 is negative";
+        QTest::newRow("fractional bars") << QByteArray("viz_bars") << QByteArray("2.5")
+                                         << "Audio processing error: Bar count 2.5 is not a whole number";
+        QTest::newRow("text bars") << QByteArray("viz_bars") << QByteArray("\"many\"")
+                                   << "Audio processing error: Bar count \"many\" is not a whole number";
+        QTest::newRow("text sensitivity") << QByteArray("viz_sensitivity") << QByteArray("\"loud\"")
+                                          << "Audio processing error: Sensitivity \"loud\" is not a number";
+        QTest::newRow("null sensitivity") << QByteArray("viz_sensitivity") << QByteArray("null")
+                                          << "Audio processing error: Sensitivity null is not a number";
+    }
+
+    void unusable_settings_are_failures_of_the_analysis() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        cfg_->set(key.toStdString(), JsonValue::parse(json.toStdString()));
+        FakeCaptureScript script;
+        script.pace = 0ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        StdoutCapture out;
+        worker->start();
+        QVERIFY(ends(*worker));
+        QCOMPARE(QString::fromStdString(out.text()), message + "\n");
+        QCOMPARE(log_->count("read_block"), 1);
+        QCOMPARE(log_->count("close_stream"), 1);
+        QCOMPARE(log_->count("close_library"), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(receiver.received.empty());
+    }
+
+    void bar_count_follows_the_configuration_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("length");
+        QTest::newRow("none") << QByteArray("0") << 0;
+        QTest::newRow("a few") << QByteArray("7") << 7;
+        QTest::newRow("whole real") << QByteArray("12.0") << 12;
+        QTest::newRow("millions, read as the most there can be") << QByteArray("9000000") << MAX_VIZ_BARS;
+    }
+
+    void bar_count_follows_the_configuration() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, length);
+        cfg_->set("viz_bars", JsonValue::parse(json.toStdString()));
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(receiver.received.size() >= 3);
+        worker->stop();
+        for (const BarHeights& h : receiver.received) QCOMPARE(static_cast<int>(h.size()), length);
+    }
+
+    void sensitivity_takes_effect_from_the_next_block() {
+        const auto block = tone_block(1000, 48000, 2, 500);
+        FakeCaptureScript script;
+        script.pace = 200ms;
+        script.blocks.assign(40, block);
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        // The next read is under way; its block is analysed when it is done.
+        cfg_->set("viz_sensitivity", 100);
+        QTRY_VERIFY(receiver.received.size() >= 3);
+        worker->stop();
+        const BarHeights at50 = heights_of(block, 48000, 64, 50);
+        const BarHeights at100 = heights_of(block, 48000, 64, 100);
+        QVERIFY(at50 != at100);
+        QCOMPARE(receiver.received.front(), at50);
+        for (std::size_t i = 1; i < receiver.received.size(); ++i) QCOMPARE(receiver.received[i], at100);
+    }
+
+    void empty_blocks_emit_nothing() {
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.then = Then::Empty;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QVERIFY(log_->wait_for("read_block", 5, 3s));
+        worker->stop();
+        QVERIFY(!worker->isRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(receiver.received.empty());
+    }
+
+    void stop_during_a_read_lets_that_block_through() {
+        FakeCaptureScript script;
+        script.pace = 150ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        QVERIFY(log_->wait_for("read_block", 2, 1s));
+        const int reads = log_->count("read_block");
+        QElapsedTimer clock;
+        clock.start();
+        worker->stop();
+        QVERIFY(clock.elapsed() < 900);
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(log_->count("read_block"), reads);
+        // Every read became one emission, the last one after stop().
+        QTRY_COMPARE(static_cast<int>(receiver.received.size()), reads);
+    }
+
+    void stop_right_after_start_is_not_lost() {
+        FakeCaptureScript script;
+        script.pace = 0ms;
+        auto worker = make(script);
+        worker->start();
+        worker->stop();
+        QVERIFY(ends(*worker));
+        QVERIFY(!worker->_running);
+        QCOMPARE(log_->count("read_block"), 0);
+        QCOMPARE(log_->count("close_library"), log_->count("open_library"));
+    }
+
+    void every_start_is_a_fresh_run() {
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        for (int run = 1; run <= 3; ++run) {
+            const std::size_t before = receiver.received.size();
+            worker->start();
+            QTRY_VERIFY(receiver.received.size() >= before + 2);
+            worker->stop();
+            QVERIFY(!worker->isRunning());
+            QCOMPARE(log_->backends(), run);
+            QCOMPARE(without_reads(calls_of(*log_, run)),
+                     (std::vector<std::string>{"open_library", "default_output_device", "loopback_devices",
+                                               "open_stream 1 2 48000", "close_stream", "close_library",
+                                               "destroyed"}));
+        }
+    }
+
+    void start_after_a_failure_touches_nothing_of_the_old_run() {
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.blocks = {tone_block(1000, 48000, 2)};
+        script.then = Then::Fail;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        StdoutCapture out;
+        worker->start();
+        QVERIFY(ends(*worker));
+        worker->start();
+        QVERIFY(ends(*worker));
+        QCOMPARE(out.text(), std::string("Audio processing error: Device unavailable\n"
+                                         "Audio processing error: Device unavailable\n"));
+        QTRY_COMPARE(receiver.received.size(), std::size_t(2));
+        // Everything of the first run happened before the second began.
+        const auto calls = log_->calls();
+        const auto first_of_second = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+            return c.rfind("#2 ", 0) == 0;
+        });
+        QVERIFY(first_of_second != calls.end());
+        QVERIFY(std::none_of(first_of_second, calls.end(), [](const std::string& c) { return c.rfind("#1 ", 0) == 0; }));
+        QCOMPARE(calls_of(*log_, 1), calls_of(*log_, 2));
+    }
+
+    void stop_returns_while_a_read_never_does() {
+        FakeCaptureScript script;
+        script.then = Then::BlockForever;
+        auto worker = make(script);
+        worker->start();
+        QVERIFY(log_->wait_for("read_block", 1, 3s));
+        QElapsedTimer clock;
+        clock.start();
+        worker->stop();
+        const auto took = clock.elapsed();
+        QVERIFY2(took >= 950 && took < 1500, qPrintable(QString::number(took)));
+        QVERIFY(worker->isRunning());
+
+        // Destroying it does not wait for the read and does not abort.
+        clock.restart();
+        worker.reset();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(log_->count("destroyed"), 0);
+
+        // Should the read return after all, its thread releases everything.
+        log_->release_blocked_reads();
+        QVERIFY(log_->wait_for("destroyed", 1, 3s));
+        QCOMPARE(without_reads(calls_of(*log_, 1)),
+                 (std::vector<std::string>{"open_library", "default_output_device", "loopback_devices",
+                                           "open_stream 1 2 48000", "close_stream", "close_library", "destroyed"}));
+    }
+
+    void destroyed_while_capturing() {
+        FakeCaptureScript script;
+        script.pace = 5ms;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        worker.reset();
+        QVERIFY(log_->wait_for("destroyed", 1, 3s));
+        QCOMPARE(log_->count("close_stream"), 1);
+        QCOMPARE(log_->count("close_library"), 1);
+    }
+
+    void process_ends_at_once_while_a_read_never_returns_data() {
+        QTest::addColumn<QString>("ownership");
+        QTest::newRow("held by the caller") << "owned";
+        QTest::newRow("child of the application") << "child";
+    }
+
+    void process_ends_at_once_while_a_read_never_returns() {
+        QFETCH(QString, ownership);
+        QProcess helper;
+        QElapsedTimer clock;
+        clock.start();
+        helper.start(QStringLiteral(LUMISTRIP_EXIT_HELPER), {ownership});
+        QVERIFY(helper.waitForFinished(10000));
+        const auto took = clock.elapsed();
+        const QString out = QString::fromLocal8Bit(helper.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(helper.readAllStandardError());
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(helper.exitCode() == 0, qPrintable(out + err));
+        QVERIFY2(out.contains("still running: 1"), qPrintable(out));
+        QVERIFY2(!err.contains("QThread"), qPrintable(err));
+        // One second of stop(), then no more waiting.
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioProcessor)
+#include "test_audio_processor.moc"

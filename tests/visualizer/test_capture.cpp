@@ -1,0 +1,229 @@
+// The capture layer without Qt: the device choice, the stream format, the
+// runner that lets a stuck call go, the scripted fake, the PortAudio backend
+// where WASAPI is missing, libpulse without a server, and the start-up probe.
+
+#include "visualizer/audio_capture.h"
+#include "visualizer/backend_runner.h"
+#include "visualizer/capture_fake.h"
+#include "visualizer/capture_pulse.h"
+#ifdef LUMISTRIP_HAVE_PORTAUDIO
+#include "visualizer/capture_portaudio.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+using namespace lumistrip;
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__)
+// PortAudio's ALSA side loads libraries whose constructors leak, then unloads
+// them; only full stacks show _dl_init, which the leak suppressions name.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
+namespace {
+
+DeviceRecord device(int index, const std::string& name, bool loopback, int channels = 2, double rate = 48000.0) {
+    return {index, name, channels, rate, loopback};
+}
+
+struct ChoiceCase {
+    const char* what;
+    DeviceRecord output;
+    std::vector<DeviceRecord> loopbacks;
+    int chosen;  // index, or -1 for none
+};
+
+class DeviceChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DeviceChoice, Picks) {
+    const ChoiceCase& c = GetParam();
+    const auto chosen = choose_capture_device(c.output, c.loopbacks);
+    if (c.chosen < 0) {
+        EXPECT_FALSE(chosen) << c.what;
+    } else {
+        ASSERT_TRUE(chosen) << c.what;
+        EXPECT_EQ(chosen->index, c.chosen) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceChoice,
+    ::testing::Values(
+        ChoiceCase{"default output is itself a loopback device",
+                   device(4, "Speakers [Loopback]", true), {device(7, "Speakers [Loopback]", true)}, 4},
+        ChoiceCase{"name contained, text around it",
+                   device(1, "Speakers (Realtek)", false),
+                   {device(5, "Headphones (USB) [Loopback]", true), device(6, "Speakers (Realtek) [Loopback]", true)}, 6},
+        ChoiceCase{"two matches: the first in enumeration order",
+                   device(1, "Speakers", false),
+                   {device(8, "Speakers 2 [Loopback]", true), device(3, "Speakers [Loopback]", true)}, 8},
+        ChoiceCase{"letter case differs: no match",
+                   device(1, "Speakers", false), {device(2, "speakers [Loopback]", true)}, -1},
+        ChoiceCase{"no loopback device at all", device(1, "Speakers", false), {}, -1},
+        ChoiceCase{"monitor named after the default sink",
+                   device(0, "ci_sink", false), {device(1, "other.monitor", true), device(2, "ci_sink.monitor", true)}, 2},
+        ChoiceCase{"a longer name does not match a shorter one",
+                   device(0, "Speakers (Realtek)", false), {device(2, "Speakers [Loopback]", true)}, -1}));
+
+TEST(DeviceChoice, ReturnsTheWholeRecord) {
+    const DeviceRecord monitor = device(9, "ci_sink.monitor", true, 6, 44100.0);
+    EXPECT_EQ(choose_capture_device(device(0, "ci_sink", false, 0, 48000.0), {monitor}), monitor);
+}
+
+TEST(StreamFormat, TruncatesTheRate) {
+    for (const auto& [rate, expected] : {std::pair{48000.0, 48000}, {44100.0, 44100}, {44100.9, 44100}, {1.0, 1}}) {
+        const StreamFormat f = stream_format(device(0, "x", true, 6, rate));
+        EXPECT_EQ(f.rate, expected) << rate;
+        EXPECT_EQ(f.channels, 6);
+    }
+    for (double bad : {0.0, 0.99, -48000.0, std::nan(""), 1e12, HUGE_VAL})
+        EXPECT_THROW(stream_format(device(0, "x", true, 2, bad)), CaptureError) << bad;
+}
+
+std::vector<std::string> calls_of(const FakeCaptureLog& log, int backend) {
+    std::vector<std::string> out;
+    const std::string prefix = "#" + std::to_string(backend) + " ";
+    for (const std::string& line : log.calls())
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+TEST(BackendRunner, CallsRunOnItsThreadAndReturnOrThrow) {
+    auto log = std::make_shared<FakeCaptureLog>();
+    FakeCaptureScript script;
+    script.pace = 0ms;
+    script.fail_at = "loopback_devices";
+    script.error_text = "Unanticipated host error";
+    {
+        BackendRunner runner(std::make_unique<FakeCaptureBackend>(script, log));
+        const auto caller = std::this_thread::get_id();
+        EXPECT_NE(runner.call([](CaptureBackend&) { return std::this_thread::get_id(); }), caller);
+        runner.call([](CaptureBackend& b) { b.open_library(); });
+        EXPECT_EQ(runner.call([](CaptureBackend& b) { return b.default_output_device(); }).name, "Speakers");
+        try {
+            runner.call([](CaptureBackend& b) { return b.loopback_devices(); });
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureError& e) {
+            EXPECT_STREQ(e.what(), "Unanticipated host error");
+        }
+    }
+    // The runner's end drops the backend on its thread, which closes the rest.
+    EXPECT_EQ(calls_of(*log, 1), (std::vector<std::string>{"open_library", "default_output_device",
+                                                            "loopback_devices", "close_library", "destroyed"}));
+}
+
+TEST(BackendRunner, AbandonLetsAStuckCallGo) {
+    auto log = std::make_shared<FakeCaptureLog>();
+    FakeCaptureScript script;
+    script.then = FakeCaptureScript::Then::BlockForever;
+    script.pace = 0ms;
+    auto runner = std::make_unique<BackendRunner>(std::make_unique<FakeCaptureBackend>(script, log));
+    runner->call([](CaptureBackend& b) { b.open_library(); });
+    runner->call([](CaptureBackend& b) { b.open_stream(DeviceRecord{1, "x", 2, 48000.0, true}, 2, 48000); });
+
+    std::thread abandoner([&] {
+        ASSERT_TRUE(log->wait_for("read_block", 1, 5s));
+        std::this_thread::sleep_for(50ms);
+        runner->abandon();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_THROW(runner->call([](CaptureBackend& b) { return b.read_block(); }), BackendAbandoned);
+    abandoner.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_TRUE(runner->abandoned());
+    // Later calls do not even start.
+    EXPECT_THROW(runner->call([](CaptureBackend& b) { b.close_stream(); }), BackendAbandoned);
+
+    const auto t1 = std::chrono::steady_clock::now();
+    runner.reset();  // does not wait for the stuck read
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 500ms);
+    EXPECT_EQ(log->count("destroyed"), 0);
+
+    // Once the read returns, the left thread releases the backend by itself.
+    log->release_blocked_reads();
+    ASSERT_TRUE(log->wait_for("destroyed", 1, 5s));
+    EXPECT_EQ(calls_of(*log, 1), (std::vector<std::string>{"open_library", "open_stream 1 2 48000", "read_block",
+                                                            "close_stream", "close_library", "destroyed"}));
+}
+
+TEST(FakeCapture, ScriptedBlocksThenWhatFollows) {
+    FakeCaptureScript script;
+    script.pace = 0ms;
+    script.blocks = {{1, 2, 3}, {4}};
+    script.then = FakeCaptureScript::Then::Silence;
+    FakeCaptureBackend fake(script);
+    fake.open_library();
+    fake.open_stream(fake.loopback_devices().front(), 2, 48000);
+    EXPECT_EQ(fake.read_block(), (std::vector<std::int16_t>{1, 2, 3}));
+    EXPECT_EQ(fake.read_block(), (std::vector<std::int16_t>{4}));
+    EXPECT_EQ(fake.read_block(), std::vector<std::int16_t>(2048, 0));
+}
+
+TEST(FakeCapture, ToneBlocksCarryOnInPhase) {
+    FakeCaptureScript script;
+    script.pace = 0ms;
+    FakeCaptureBackend fake(script);
+    fake.open_stream(script.loopbacks.front(), 1, 48000);
+    const auto first = fake.read_block();
+    const auto second = fake.read_block();
+    EXPECT_EQ(first, tone_block(1000, 48000, 1));
+    EXPECT_EQ(second, tone_block(1000, 48000, 1, 8000.0, FRAMES_PER_BLOCK, FRAMES_PER_BLOCK));
+}
+
+#ifdef LUMISTRIP_HAVE_PORTAUDIO
+TEST(PortAudioCapture, WithoutWasapiTheHostApiIsMissing) {
+    if (!missing_portaudio_library().empty()) GTEST_SKIP() << missing_portaudio_library() << " not found";
+    auto backend = make_portaudio_capture_backend();
+    backend->open_library();
+    try {
+        backend->default_output_device();
+        ADD_FAILURE() << "WASAPI found on this system";
+    } catch (const CaptureError& e) {
+        EXPECT_STREQ(e.what(), "Host API not found");
+    }
+    backend->close_library();
+}
+#endif
+
+TEST(PulseCapture, NoServerIsAFailureWithTheLibrarysText) {
+    ASSERT_EQ(missing_pulse_library(), "");
+    setenv("PULSE_SERVER", "unix:/nonexistent/lumistrip-test/native", 1);
+    auto backend = make_pulse_capture_backend();
+    try {
+        backend->open_library();
+        ADD_FAILURE() << "connected without a server";
+    } catch (const CaptureError& e) {
+        EXPECT_STREQ(e.what(), "Connection refused");
+    }
+    backend.reset();  // releases the half-made connection
+    unsetenv("PULSE_SERVER");
+}
+
+TEST(AudioCaptureProbe, WarnsWithTheLibrarysName) {
+    std::ostringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    const bool present = report_audio_library("");
+    const bool missing = report_audio_library("libpulse-simple.so.0");
+    std::cout.rdbuf(old);
+    EXPECT_TRUE(present);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(out.str(), "Warning: libpulse-simple.so.0 not found. Audio visualizer will be disabled.\n");
+}
+
+TEST(AudioCaptureProbe, FindsLibpulseHere) {
+    std::ostringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    const bool available = probe_audio_capture();
+    std::cout.rdbuf(old);
+    EXPECT_TRUE(available);
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace

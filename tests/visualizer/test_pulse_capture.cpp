@@ -1,0 +1,170 @@
+// The real worker on a real sound server: PulseAudio with a null sink as the
+// default output and a quiet 1 kHz tone playing into it (scripts/env/pulse.sh, a
+// server of this test's own). The worker finds the sink's monitor, emits about
+// 47 blocks a second with the tone's bar the highest, starts and stops again
+// and again, and survives the server going away and coming back.
+
+#include "visualizer/audio_capture.h"
+#include "visualizer/audio_processor.h"
+#include "visualizer/spectrum.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+using namespace lumistrip;
+
+namespace {
+
+class StdoutCapture {
+public:
+    StdoutCapture() : old_(std::cout.rdbuf(out_.rdbuf())) {}
+    ~StdoutCapture() { std::cout.rdbuf(old_); }
+    std::string text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+    std::streambuf* old_;
+};
+
+class Receiver : public QObject {
+public:
+    explicit Receiver(AudioProcessor& worker) {
+        connect(&worker, &AudioProcessor::data_updated, this,
+                [this](const BarHeights& heights) { received.push_back(heights); });
+    }
+    std::vector<BarHeights> received;
+};
+
+std::size_t loudest(const BarHeights& h) {
+    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
+}
+
+}  // namespace
+
+class TestPulseCapture : public QObject {
+    Q_OBJECT
+
+    // 1 kHz at 0.0005 of full scale: an amplitude of about 16.
+    const QStringList kTone{"start", "1000", "0.0005"};
+    QTemporaryDir dir_{QDir::tempPath() + "/lumistrip-pulse-XXXXXX"};
+    std::unique_ptr<Config> cfg_;
+
+    bool server(const QStringList& args) {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMISTRIP_PULSE_DIR", dir_.path() + "/server");
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral(LUMISTRIP_SOURCE_DIR "/scripts/env/pulse.sh"), args);
+        return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+
+    // The bar that a 1 kHz tone lights: channels are analysed interleaved, as
+    // one sequence, so a tone of f Hz peaks at bin f x 1024 / rate (bin 21 at
+    // 48 kHz) whatever the channel count.
+    static std::size_t tone_bar() {
+        const std::size_t bin = 1000 * 1024 / 48000;
+        const auto ranges = bar_bin_ranges(2048, 48000, 64);
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            if (ranges[i].first <= bin && bin < ranges[i].second) return i;
+        return ranges.size();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(probe_audio_capture());
+        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + dir_.path() + "/server/pulse/native"));
+        QVERIFY(server(kTone));
+        // Quiet enough, at the least sensitive setting, that no bar is clamped
+        // and the tone's bar stands out.
+        cfg_ = std::make_unique<Config>();
+        cfg_->set("viz_sensitivity", 100);
+        set_capture_backend_factory({});
+    }
+
+    void cleanupTestCase() { server({"stop"}); }
+
+    void captures_the_tone_about_47_times_a_second() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        // The first read on a fresh null sink may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 5, 5000);
+        const std::size_t before = receiver.received.size();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(3000);
+        const double per_second = (receiver.received.size() - before) * 1000.0 / clock.elapsed();
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        QVERIFY2(per_second > 40 && per_second < 54, qPrintable(QString::number(per_second)));
+
+        const std::size_t bar = tone_bar();
+        QCOMPARE(bar, std::size_t(29));
+        int at_tone = 0;
+        const auto& all = receiver.received;
+        for (std::size_t i = before; i < all.size(); ++i) {
+            QCOMPARE(all[i].size(), std::size_t(64));
+            at_tone += loudest(all[i]) == bar;
+        }
+        QVERIFY2(at_tone == static_cast<int>(all.size() - before),
+                 qPrintable(QString("%1 of %2 blocks peak at bar %3").arg(at_tone).arg(all.size() - before).arg(bar)));
+        QVERIFY2(all.back()[bar] > 0.3 && all.back()[bar] < 1.0, qPrintable(QString::number(all.back()[bar])));
+        QCOMPARE(out.text(), std::string());
+    }
+
+    void stops_and_starts_again() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        for (int run = 0; run < 4; ++run) {
+            const std::size_t before = receiver.received.size();
+            worker.start();
+            QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= before + 3, 5000);
+            QElapsedTimer clock;
+            clock.start();
+            worker.stop();
+            QVERIFY(clock.elapsed() < 500);
+            QVERIFY(!worker.isRunning());
+        }
+        QCOMPARE(out.text(), std::string());
+    }
+
+    void survives_the_server_going_away() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 3, 5000);
+
+        QVERIFY(server({"stop"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 5000);
+        const std::string lines = out.text();
+        qInfo("the run ended with: %s", lines.c_str());
+        QVERIFY2(lines.rfind("Audio processing error: ", 0) == 0 && std::count(lines.begin(), lines.end(), '\n') == 1,
+                 lines.c_str());
+
+        // Without a server a run ends at once, with its own line.
+        worker.start();
+        QVERIFY(worker.wait(5000));
+        QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
+
+        QVERIFY(server(kTone));
+        const std::size_t before = receiver.received.size();
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= before + 5, 5000);
+        worker.stop();
+        QCOMPARE(loudest(receiver.received.back()), tone_bar());
+        QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPulseCapture)
+#include "test_pulse_capture.moc"
