@@ -90,7 +90,7 @@ private Q_SLOTS:
         const auto& set = pet.frames["parrot"]["dark"];
         QCOMPARE(set.size(), size_t(3));
         QVERIFY(!set[0].isNull());
-        QVERIFY(set[1].isNull());
+        QVERIFY(set[1].pixmap(32, 32).isNull());  // an empty icon, in its place
         QVERIFY(!set[2].isNull());
         QVERIFY(pet.frames["cat"]["light"].empty());
     }

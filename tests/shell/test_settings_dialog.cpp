@@ -35,6 +35,7 @@ struct Fixture {
     explicit Fixture(const QByteArray& file = {}, bool capture = true) {
         audio_capture_available = capture;
         if (!file.isEmpty()) ProgramDirs::write(CONFIG_FILE, file);
+        initial = file;
         cfg = load_config();
         overlay = std::make_unique<TaskbarOverlay>(cfg);
         overlay->resize(400, 40);
@@ -47,9 +48,13 @@ struct Fixture {
         theme_manager = ThemeManager();
     }
 
-    // The file's state: written since the last forget()?
-    bool written() const { return QFile::exists(CONFIG_FILE); }
-    void forget() const { QFile::remove(CONFIG_FILE); }
+    // Written since the start or the last forget()? Any save rewrites the
+    // hand-made file in the program's own form.
+    bool written() const { return QFile::exists(CONFIG_FILE) && ProgramDirs::read(CONFIG_FILE) != initial; }
+    void forget() {
+        QFile::remove(CONFIG_FILE);
+        initial.clear();
+    }
     JsonValue in_file(const char* key) const {
         QFile f(CONFIG_FILE);
         if (!f.open(QIODevice::ReadOnly)) return JsonValue();
@@ -64,6 +69,7 @@ struct Fixture {
     }
 
     ProgramDirs dirs;
+    QByteArray initial;
     Config cfg;
     std::unique_ptr<TaskbarOverlay> overlay;
     std::unique_ptr<CpuPetManager> pet;

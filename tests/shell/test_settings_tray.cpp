@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 using namespace lumistrip;
@@ -132,6 +133,7 @@ private Q_SLOTS:
         QVERIFY(!tray.audio_processor->isRunning());
         window->reject();
         QVERIFY(tray.audio_processor->isRunning());
+        QVERIFY(audio.log->wait_for("open_library", 1, std::chrono::seconds(5)));
         QCOMPARE(audio.log->backends(), 1);
 
         // From the menu with a window open: the box follows, the worker stops once.

@@ -173,10 +173,12 @@ private Q_SLOTS:
         tray.pet_manager->start();  // running manager, stopped tray timer
         tray.pet_manager->_cpu_smooth = 50;
         tray.pet_manager->update_animation();
+        const int pace = tray.pet_manager->timer->interval();
+        QVERIFY(pace != 100);
         tray.update_features_state();
         QVERIFY(tray.pet_timer->isActive());
         QCOMPARE(tray.pet_timer->interval(), 100);
-        QCOMPARE(tray.pet_manager->timer->interval(), 275);  // start on a running manager keeps its pace
+        QCOMPARE(tray.pet_manager->timer->interval(), pace);  // start on a running manager keeps its pace
     }
 
     void worker_that_ended_is_started_by_the_next_reconcile_data() {
