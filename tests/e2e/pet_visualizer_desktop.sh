@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real program on a real desktop with a sound server playing a tone:
+# the CPU pet animates the tray icon, faster while the processors are busy;
+# "Enable Visualizer" picked from the tray menu draws bars over the panel from
+# the captured sound; "Exit" while capturing ends the program with status 0
+# within 2 s.
+# usage: pet_visualizer_desktop.sh PATH/TO/lumistrip
+set -euo pipefail
+app=$1
+source "$(dirname "$0")/lib.sh"
+export LUMISTRIP_PULSE_DIR=$work/pulse
+load_pids=()
+stop_all() {
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  "$root/scripts/env/pulse.sh" stop >/dev/null 2>&1 || true
+  cleanup
+}
+start_desktop
+trap stop_all EXIT
+"$root/scripts/env/pulse.sh" start 1000 >/dev/null
+export PULSE_SERVER=unix:$LUMISTRIP_PULSE_DIR/pulse/native
+
+panel=$(xdotool search --class tint2 | head -1)
+read -r px py pw ph < <(geometry "$panel")
+
+# A plain dark picture, so that whatever else changes over the panel is the bars.
+convert -size 64x16 xc:'#202040' "$work/plain.png"
+export APPDATA=$work/appdata
+mkdir -p "$APPDATA/Lumistrip"
+printf '{"file_path": "%s", "pet_enabled": true, "force_dark_mode": false, "enable_glass_effect": false}\n' \
+  "$work/plain.png" >"$APPDATA/Lumistrip/config.json"
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+wait_until 10 window_with_size lumistrip "$pw" "$ph" || fail "no overlay window over the panel"
+overlay=$(window_with_size lumistrip "$pw" "$ph")
+
+tray_icon=""
+find_tray_icon() {
+  local w
+  for w in $(visible_windows lumistrip); do
+    [ "$w" = "$overlay" ] && continue
+    read -r tx ty tw th < <(geometry "$w")
+    [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_until 5 find_tray_icon || fail "no tray icon in the panel"
+tray_icon=$(find_tray_icon)
+sleep 1
+
+# changes SHOTS: how often the tray icon differs from the shot before, over
+# SHOTS shots about 0.15 s apart.
+changes() {
+  local previous="" current n=0
+  for _ in $(seq "$1"); do
+    current=$(import -window "$tray_icon" rgb:- 2>/dev/null | md5sum)
+    [ -n "$previous" ] && [ "$current" != "$previous" ] && n=$((n + 1))
+    previous=$current
+    sleep 0.15
+  done
+  echo "$n"
+}
+
+note "the pet at rest"
+idle=$(changes 16)
+note "icon changes at rest: $idle of 15"
+[ "$idle" -ge 1 ] || fail "the tray icon does not change"
+
+note "the pet with both processors busy"
+for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
+sleep 1.5  # the smoothed load catches up within a few ticks
+busy=$(changes 16)
+for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+load_pids=()
+note "icon changes while busy: $busy of 15"
+[ "$busy" -gt "$idle" ] || fail "the pet does not run faster under load ($busy vs $idle)"
+
+note "Enable Visualizer from the tray menu"
+import -window root "$work/before.png"
+read -r tx ty tw th < <(geometry "$tray_icon")
+xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
+sleep 0.7
+xdotool key Down Down Return  # "Enable Overlay", then "Enable Visualizer"
+wait_until 5 grep -q '"viz_enabled": true' "$APPDATA/Lumistrip/config.json" || fail "the pick did not reach the file"
+sleep 2
+import -window root "$work/after.png"
+changed=$(differing_pixels "$work/before.png" "$work/after.png" "$((pw - 60))x${ph}+$px+$py")
+note "pixels changed over the panel by the bars: $changed"
+[ "$changed" -gt 500 ] || fail "no bars over the panel"
+# Bars are drawn in the default colour, a spring green, from the bottom up.
+found=0
+for x in $(seq 20 40 $((pw - 100))); do
+  read -r r g b < <(pixel "$work/after.png" "$x" $((py + ph - 3)))
+  [ "$g" -gt 150 ] && [ "$g" -gt "$r" ] && found=1 && break
+done
+[ "$found" = 1 ] || fail "no green bar along the panel's bottom"
+grep -q "Audio processing error" "$work/app.log" && fail "the worker failed: $(cat "$work/app.log")"
+
+note "Exit while capturing"
+xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
+sleep 0.7
+start=$(date +%s%N)
+xdotool key Up Return  # the last entry
+wait_until 2 bash -c "! kill -0 $app_pid" || fail "the program was still running 2 s after Exit"
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+note "ended $elapsed ms after Exit, status $status"
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "1 passed, 0 failed"
