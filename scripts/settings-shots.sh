@@ -63,11 +63,22 @@ read -r wx wy ww wh < <(geometry "$window")
 note "settings window at $wx,$wy ${ww}x$wh"
 tabs=(display visualizer pet system more)
 grep -q "Audio visualizer will be disabled" "$work/app.log" && tabs=(display pet system more)
-for name in "${tabs[@]}"; do
+# Walk the tab bar with clicks, the pointer moved off the window after each
+# so no hover shows; every new page is the next tab.
+i=0
+last=""
+for x in $(seq 15 12 $((ww - 10))); do
+  [ "$i" -lt "${#tabs[@]}" ] || break
+  xdotool mousemove $((wx + x)) $((wy + 50)) click 1 mousemove $((wx + ww + 40)) $((wy + wh + 40))
+  sleep 0.4
   import -window root "$work/root.png"
-  convert "$work/root.png" -crop "${ww}x$wh+$wx+$wy" +repage "$out/$name.png"
-  note "$name: docs/settings/$name.png"
-  xdotool mousemove $((wx + ww / 2)) $((wy + 60)) key --window "$window" ctrl+Tab
-  sleep 0.5
+  convert "$work/root.png" -crop "${ww}x$wh+$wx+$wy" +repage "$work/tab.png"
+  page=$(convert "$work/tab.png" -crop "${ww}x$((wh - 80))+0+80" +repage rgb:- | md5sum)
+  [ "$page" = "$last" ] && continue
+  last=$page
+  cp "$work/tab.png" "$out/${tabs[$i]}.png"
+  note "${tabs[$i]}: docs/settings/${tabs[$i]}.png"
+  i=$((i + 1))
 done
+[ "$i" -eq "${#tabs[@]}" ] || fail "found $i of ${#tabs[@]} tabs"
 echo "shots in $out"

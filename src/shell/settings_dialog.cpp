@@ -70,6 +70,18 @@ QFormLayout* make_form(QWidget* page, int left, int top, int right, int bottom) 
 
 QString capitalised(const QString& name) { return name.left(1).toUpper() + name.mid(1).toLower(); }
 
+// Qt's size hints for a tab widget leave out the padding that the style sheet
+// gives its pane (10 px on every side), so the tallest tab would be squeezed
+// until its rows overlap. This one asks for the room.
+class PaddedTabWidget : public QTabWidget {
+public:
+    QSize sizeHint() const override { return QTabWidget::sizeHint() + PANE_PADDING; }
+    QSize minimumSizeHint() const override { return QTabWidget::minimumSizeHint() + PANE_PADDING; }
+
+private:
+    static constexpr QSize PANE_PADDING{20, 20};
+};
+
 }  // namespace
 
 QString tutorial_text() {
@@ -125,13 +137,21 @@ void SettingsDialog::init_ui() {
     main_layout->setSpacing(0);
     main_layout->addWidget(build_title_bar());
 
-    tabs = new QTabWidget;
+    tabs = new PaddedTabWidget;
+    // Every tab in sight: the window grows to the tab bar instead of hiding
+    // tabs behind scroll arrows.
+    tabs->setUsesScrollButtons(false);
     tabs->addTab(build_display_tab(), QStringLiteral("Display"));
     if (audio_capture_available) tabs->addTab(build_visualizer_tab(), QStringLiteral("Visualizer"));
     tabs->addTab(build_pet_tab(), QStringLiteral("Pet"));
     tabs->addTab(build_system_tab(), QStringLiteral("System"));
     tabs->addTab(build_more_tab(), QStringLiteral("MORE"));
     main_layout->addWidget(tabs);
+    // The hidden tabs too, so their style-sheet sizes count in the hints.
+    ensurePolished();
+    // The sheet's "min-height: 0px" for the title bar's buttons, applied by
+    // the polish, would undo their fixed size; set it again after it.
+    for (QPushButton* button : titleBar->findChildren<QPushButton*>()) button->setFixedSize(30, 30);
 
     // Only now, with every initial value in place: building runs no handler.
     connect_handlers();

@@ -63,7 +63,11 @@ TrayApp::TrayApp(int& argc, char** argv) {
     update_features_state();
 }
 
-TrayApp::~TrayApp() = default;
+TrayApp::~TrayApp() {
+    // A settings window closed just before the end still waits for its
+    // deferred deletion; let it go while the application exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void TrayApp::setup_font() {
     const QString path = join_path(ASSETS_DIR, QStringLiteral("Bungee-Regular.ttf"));

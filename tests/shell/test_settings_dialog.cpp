@@ -7,6 +7,7 @@
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
 #include "shell/settings_dialog.h"
+#include "shell/style.h"
 #include "support/program_dirs.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
@@ -130,6 +131,27 @@ private Q_SLOTS:
         QVERIFY(f.window->pet_tint_btn->objectName().isEmpty());
         if (capture) QCOMPARE(f.window->viz_color_btn->objectName(), QString("greenButton"));
         QVERIFY(!f.window->isVisible());  // the constructor does not show it
+    }
+
+    // With the application's style sheet the window must still have room for
+    // every tab: no row of the tallest tab may overlap the next, and the
+    // title bar's buttons keep their 30 x 30.
+    void styled_window_leaves_room_for_every_tab() {
+        qApp->setStyleSheet(QString(ORVELLE_STYLESHEET));
+        Fixture f;
+        f.window->show();
+        for (int i = 0; i < f.window->tabs->count(); ++i) {
+            f.window->tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            QWidget* page = f.window->tabs->currentWidget();
+            QVERIFY2(page->height() >= page->minimumSizeHint().height(), qPrintable(f.window->tabs->tabText(i)));
+        }
+        const QRect button = f.window->viz_color_btn->geometry();
+        const QRect slider = f.window->viz_opacity_slider->geometry();
+        QVERIFY2(button.bottom() < slider.top(), qPrintable(QString("%1 %2").arg(button.bottom()).arg(slider.top())));
+        for (const QPushButton* b : f.window->titleBar->findChildren<QPushButton*>()) QCOMPARE(b->size(), QSize(30, 30));
+        QCOMPARE(f.window->titleBar->height(), 30);
+        qApp->setStyleSheet(QString());
     }
 
     void opening_shows_the_stored_values_and_writes_nothing() {
