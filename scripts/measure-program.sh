@@ -4,12 +4,21 @@
 # usage: scripts/measure-program.sh [SECONDS] [CONFIG_JSON]
 #   SECONDS      how long to measure (default 30), after 3 s of settling
 #   CONFIG_JSON  a config.json to start with (default: none, the defaults)
+#   LUMISTRIP_MEASURE_TONE  a frequency in Hz: a PulseAudio null sink of its own
+#                plays that tone while the program runs (for the visualizer)
+#   LUMISTRIP_TEST_SCREEN, LUMISTRIP_TEST_PANEL  the desktop's size (scripts/env/desktop.sh)
 # Needs a build (build/app/lumistrip) and the test packages (scripts/setup.sh --test).
 set -euo pipefail
 seconds=${1:-30}
 config=${2:-}
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 start_desktop
+if [ -n "${LUMISTRIP_MEASURE_TONE:-}" ]; then
+  export LUMISTRIP_PULSE_DIR=$work/pulse
+  trap '"$root/scripts/env/pulse.sh" stop >/dev/null 2>&1; cleanup' EXIT
+  "$root/scripts/env/pulse.sh" start "$LUMISTRIP_MEASURE_TONE" >/dev/null
+  export PULSE_SERVER=unix:$LUMISTRIP_PULSE_DIR/pulse/native
+fi
 export APPDATA=$work/appdata
 if [ -n "$config" ]; then mkdir -p "$APPDATA/Lumistrip" && cp "$config" "$APPDATA/Lumistrip/config.json"; fi
 "$root/build/app/lumistrip" >"$work/app.log" 2>&1 &
