@@ -165,21 +165,21 @@ QWidget* SettingsDialog::build_title_bar() {
     row->addWidget(new QLabel(QString::fromUtf8(APP_NAME) + QStringLiteral(" Settings")));
     row->addStretch();
 
-    struct Spec {
+    struct TitleButton {
         QString caption;
         const char* name;
         std::function<void()> action;
     };
-    const Spec buttons[] = {
+    const TitleButton buttons[] = {
         {QStringLiteral("?"), "helpButton", [this] { show_tutorial(); }},
         {QString(QChar(0x2500)), "minimizeButton", [this] { showMinimized(); }},
         {QString(QChar(0x2715)), "closeButton", [this] { reject(); }},
     };
-    for (const Spec& spec : buttons) {
-        auto* button = new QPushButton(spec.caption);
-        button->setObjectName(QString::fromLatin1(spec.name));
+    for (const TitleButton& b : buttons) {
+        auto* button = new QPushButton(b.caption);
+        button->setObjectName(QString::fromLatin1(b.name));
         button->setFixedSize(30, 30);
-        connect(button, &QPushButton::clicked, this, spec.action);
+        connect(button, &QPushButton::clicked, this, b.action);
         row->addWidget(button);
     }
     return titleBar;
