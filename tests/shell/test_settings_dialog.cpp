@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +32,15 @@ using namespace lumistrip;
 using lumistrip::testing::ProgramDirs;
 
 namespace {
+
+// Stands in for the web browser: QDesktopServices hands it the URLs of its scheme.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
 
 // One window on a fresh program folder, with the overlay and pet it works on.
 struct Fixture {
@@ -484,6 +495,17 @@ private Q_SLOTS:
         QCOMPARE(title, QString("How to Use Lumistrip"));
         QCOMPARE(shown, text);
         QCOMPARE(buttons, 1);
+    }
+
+    void website_button_opens_the_address() {
+        Fixture f;
+        UrlCatcher browser;
+        const QUrl address(LUMISTRIP_WEBSITE_URL);
+        QDesktopServices::setUrlHandler(address.scheme(), &browser, "open");
+        f.window->website_btn->click();
+        QDesktopServices::unsetUrlHandler(address.scheme());
+        QCOMPARE(browser.opened, QList<QUrl>{address});
+        QVERIFY(!f.written());
     }
 
     void title_buttons_and_escape_close_or_minimise() {
