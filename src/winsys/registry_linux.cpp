@@ -13,17 +13,13 @@
 
 #include "winsys/registry.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include "winsys/atomic_file.h"
+
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lumistrip {
 namespace {
@@ -175,41 +171,11 @@ Store load() {
     return store;
 }
 
-bool write_all(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes the whole store beside the file, then renames it over the file, so
 // a reader sees either the old store or the new one, never a part.
 bool save(const Store& store) {
     if (g_dir.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(g_dir, ec);
-    if (ec) return false;
-    const std::string target = store_file();
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = write_all(fd, format_store(store)) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself survive a crash; a failure here loses nothing
-    // that is already visible.
-    const int dir = ::open(g_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return write_file_atomically(store_file(), format_store(store));
 }
 
 const Value* find_value(const Store& store, const std::string& path, const std::string& name) {
