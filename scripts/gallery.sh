@@ -66,19 +66,9 @@ done
 
 # The tray menu of the last program, opened on its icon in the panel.
 overlay=$(window_with_size lumistrip "$pw" "$ph")
-for w in $(visible_windows lumistrip); do
-  [ "$w" = "$overlay" ] && continue
-  read -r tx ty tw th < <(geometry "$w")
-  if [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ]; then
-    xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
-    sleep 1
-    for m in $(visible_windows lumistrip); do
-      [ "$m" = "$overlay" ] || [ "$m" = "$w" ] || menu=$m
-    done
-    break
-  fi
-done
-[ -n "${menu:-}" ] || fail "the tray menu did not open"
+icon=$(tray_icon "$overlay" "$py") || fail "no tray icon in the panel"
+menu=$(open_tray_menu "$icon" "$overlay") || fail "the tray menu did not open"
+sleep 0.7
 read -r mx my mw mh < <(geometry "$menu")
 # The menu with a margin, down to the panel's bottom edge.
 left=$((mx - 40 > 0 ? mx - 40 : 0))

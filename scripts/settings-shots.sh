@@ -29,32 +29,16 @@ read -r px py pw ph < <(geometry "$panel")
 wait_until 10 window_with_size lumistrip "$pw" "$ph" || fail "no overlay"
 overlay=$(window_with_size lumistrip "$pw" "$ph")
 sleep 1
-tray_icon=""
-for w in $(visible_windows lumistrip); do
-  [ "$w" = "$overlay" ] && continue
-  read -r tx ty tw th < <(geometry "$w")
-  [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ] && tray_icon=$w && break
-done
-[ -n "$tray_icon" ] || fail "no tray icon"
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
-menu_window() {
-  for w in $(visible_windows lumistrip); do
-    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || { echo "$w"; return 0; }
-  done
-  return 1
-}
-wait_until 5 menu_window || fail "the tray menu did not open"
-menu=$(menu_window)
+wait_until 5 tray_icon "$overlay" "$py" || fail "no tray icon"
+icon=$(tray_icon "$overlay" "$py")
+menu=$(open_tray_menu "$icon" "$overlay") || fail "the tray menu did not open"
 # From the bottom: "Exit", then (over the separator) "Settings".
 xdotool key Up Up Return
 settings_window() {
-  local w
-  for w in $(visible_windows lumistrip); do
-    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || [ "$w" = "$menu" ] && continue
-    read -r _ _ ww hh < <(geometry "$w")
-    [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && { echo "$w"; return 0; }
-  done
-  return 1
+  local w width height
+  w=$(new_window "$overlay" "$icon" "$menu") || return 1
+  read -r _ _ width height < <(geometry "$w")
+  [ "$width" -gt 200 ] && [ "$height" -gt 150 ] && echo "$w"
 }
 wait_until 5 settings_window || fail "the settings window did not open"
 window=$(settings_window)

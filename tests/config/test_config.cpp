@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "support/program_dirs.h"
+#include "support/stdout_capture.h"
 
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 
 using namespace lumistrip;
 using lumistrip::testing::ProgramDirs;
+using lumistrip::testing::StdoutCapture;
 
 namespace {
 
@@ -44,18 +46,6 @@ const char kDefaultFile[] =
     "  \"pet_tint_color\": \"#9F5DFF\",\r\n"
     "  \"pet_tint_opacity\": 50\r\n"
     "}";
-
-// Captures what the code under test writes to std::cout.
-class CoutCapture {
-public:
-    CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::stringstream buffer_;
-    std::streambuf* old_;
-};
 
 std::vector<std::string> keys_of(const JsonValue& object) {
     std::vector<std::string> keys;
@@ -279,7 +269,7 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &tiny);
         std::string said;
         {
-            CoutCapture capture;
+            StdoutCapture capture;
             save_config(cfg);
             said = capture.text();
         }

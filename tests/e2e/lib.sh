@@ -59,3 +59,35 @@ differing_pixels() {
   convert "$2" -crop "$3" +repage "$work/crop-b.png"
   compare -metric AE -fuzz 3% "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1 || true
 }
+
+# tray_icon OVERLAY PANEL_TOP -> the program's tray icon: a small window of its
+# own in the panel (the overlay excepted)
+tray_icon() {
+  local w x y width height
+  for w in $(visible_windows lumistrip); do
+    [ "$w" = "$1" ] && continue
+    read -r x y width height < <(geometry "$w")
+    [ "$width" -le 64 ] && [ "$y" -ge "$2" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# new_window KNOWN... -> a visible window of the program that is none of these
+new_window() {
+  local w
+  for w in $(visible_windows lumistrip); do
+    [[ " $* " == *" $w "* ]] || { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# open_tray_menu ICON KNOWN... -> the context menu, opened by a right click on
+# the tray icon (KNOWN: the program's other windows, the icon among them)
+open_tray_menu() {
+  local icon=$1 x y width height
+  read -r x y width height < <(geometry "$icon")
+  xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 3
+  wait_until 5 new_window "$@" || return 1
+  sleep 0.3  # mapped; let it draw
+  new_window "$@"
+}

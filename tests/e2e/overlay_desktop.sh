@@ -56,23 +56,11 @@ hidden || fail "the click did not reach the panel's task button"
 kill "$target_pid" 2>/dev/null || true
 
 note "tray icon and menu"
-tray_icon=""
-for w in $(visible_windows lumistrip); do
-  [ "$w" = "$overlay" ] && continue
-  read -r tx ty tw th < <(geometry "$w")
-  [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ] && tray_icon=$w && break
-done
-[ -n "$tray_icon" ] || fail "no tray icon in the panel"
+wait_until 5 tray_icon "$overlay" "$py" || fail "no tray icon in the panel"
+icon=$(tray_icon "$overlay" "$py")
+read -r tx ty tw th < <(geometry "$icon")
 note "tray icon at $tx,$ty ${tw}x$th"
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
-menu_visible() {
-  for w in $(visible_windows lumistrip); do
-    [ "$w" = "$overlay" ] || [ "$w" = "$tray_icon" ] || { echo "$w"; return 0; }
-  done
-  return 1
-}
-wait_until 5 menu_visible || fail "the tray menu did not open"
-menu=$(menu_visible)
+menu=$(open_tray_menu "$icon" "$overlay") || fail "the tray menu did not open"
 read -r mx my mw mh < <(geometry "$menu")
 note "menu at $mx,$my ${mw}x$mh"
 import -window root "$work/menu.png"

@@ -34,18 +34,8 @@ app_pid=$!
 wait_until 10 window_with_size lumistrip "$pw" "$ph" || fail "no overlay window over the panel"
 overlay=$(window_with_size lumistrip "$pw" "$ph")
 
-tray_icon=""
-find_tray_icon() {
-  local w
-  for w in $(visible_windows lumistrip); do
-    [ "$w" = "$overlay" ] && continue
-    read -r tx ty tw th < <(geometry "$w")
-    [ "$tw" -le 64 ] && [ "$ty" -ge "$py" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
-wait_until 5 find_tray_icon || fail "no tray icon in the panel"
-tray_icon=$(find_tray_icon)
+wait_until 5 tray_icon "$overlay" "$py" || fail "no tray icon in the panel"
+icon=$(tray_icon "$overlay" "$py")
 sleep 1
 
 # changes SHOTS: how often the tray icon differs from the shot before, over
@@ -53,7 +43,7 @@ sleep 1
 changes() {
   local previous="" current n=0
   for _ in $(seq "$1"); do
-    current=$(import -window "$tray_icon" rgb:- 2>/dev/null | md5sum)
+    current=$(import -window "$icon" rgb:- 2>/dev/null | md5sum)
     [ -n "$previous" ] && [ "$current" != "$previous" ] && n=$((n + 1))
     previous=$current
     sleep 0.15
@@ -77,9 +67,7 @@ note "icon changes while busy: $busy of 15"
 
 note "Enable Visualizer from the tray menu"
 import -window root "$work/before.png"
-read -r tx ty tw th < <(geometry "$tray_icon")
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
-sleep 0.7
+open_tray_menu "$icon" "$overlay" >/dev/null || fail "the tray menu did not open"
 xdotool key Down Down Return  # "Enable Overlay", then "Enable Visualizer"
 wait_until 5 grep -q '"viz_enabled": true' "$APPDATA/Lumistrip/config.json" || fail "the pick did not reach the file"
 sleep 2
@@ -97,8 +85,7 @@ done
 grep -q "Audio processing error" "$work/app.log" && fail "the worker failed: $(cat "$work/app.log")"
 
 note "Exit while capturing"
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
-sleep 0.7
+open_tray_menu "$icon" "$overlay" >/dev/null || fail "the tray menu did not open"
 start=$(date +%s%N)
 xdotool key Up Return  # the last entry
 wait_until 2 bash -c "! kill -0 $app_pid" || fail "the program was still running 2 s after Exit"

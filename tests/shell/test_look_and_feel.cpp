@@ -7,6 +7,8 @@
 #include "shell/style.h"
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
+#include "support/stdout_capture.h"
+#include "support/tray_support.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -18,27 +20,15 @@
 #include <sstream>
 
 using namespace lumistrip;
+using lumistrip::testing::AppArguments;
 using lumistrip::testing::ProgramDirs;
+using lumistrip::testing::StdoutCapture;
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "test_look_and_feel";
-char* g_argv[] = {g_arg0, nullptr};
+AppArguments g_args;
 
 const QString kBungee = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/Bungee-Regular.ttf");
-
-// Collects what std::cout receives while it lives.
-class CapturedStdout {
-public:
-    CapturedStdout() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CapturedStdout() { std::cout.rdbuf(old_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* old_;
-};
 
 QColor colour_at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
@@ -69,8 +59,8 @@ private Q_SLOTS:
 
         std::string printed;
         {
-            CapturedStdout out;
-            TrayApp tray(g_argc, g_argv);
+            StdoutCapture out;
+            TrayApp tray(g_args.argc, g_args.argv);
             printed = out.text();
             // The whole application wears the sheet; the program starts either way.
             QCOMPARE(qApp->styleSheet(), QString(ORVELLE_STYLESHEET));
@@ -104,7 +94,7 @@ private Q_SLOTS:
     // behind the entry under the pointer.
     void tray_menu_wears_the_sheet() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QMenu& menu = *tray.menu;
         menu.setActiveAction(menu.actions().first());
         menu.adjustSize();
@@ -138,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QColor, face);
         QFETCH(QColor, edge);
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QPushButton button(QStringLiteral("x"));
         button.setObjectName(name);
         button.resize(160, 60);
@@ -157,7 +147,7 @@ private Q_SLOTS:
     void overlay_shows_no_sheet_background() {
         ProgramDirs dirs;
         ProgramDirs::write(CONFIG_FILE, R"({"file_path": "", "enable_glass_effect": false})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.overlay->resize(400, 40);
         QImage image(400, 40, QImage::Format_ARGB32);
         image.fill(Qt::transparent);

@@ -8,6 +8,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
+#include "support/tray_support.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
 #include "visualizer/capture_fake.h"
@@ -22,31 +23,19 @@
 #include <QtTest>
 
 using namespace lumistrip;
+using lumistrip::testing::AppArguments;
+using lumistrip::testing::FakeAudio;
 using lumistrip::testing::ProgramDirs;
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "test_settings_tray";
-char* g_argv[] = {g_arg0, nullptr};
+AppArguments g_args;
 
 QAction* entry(TrayApp& tray, const QString& text) {
     for (QAction* a : tray.menu->actions())
         if (a->text() == text) return a;
     return nullptr;
 }
-
-struct FakeAudio {
-    explicit FakeAudio(bool available) : log(std::make_shared<FakeCaptureLog>()) {
-        audio_capture_available = available;
-        set_capture_backend_factory(fake_capture_factory({}, log));
-    }
-    ~FakeAudio() {
-        audio_capture_available = false;
-        set_capture_backend_factory({});
-    }
-    std::shared_ptr<FakeCaptureLog> log;
-};
 
 bool file_says(const char* key, bool value) {
     QFile f(CONFIG_FILE);
@@ -62,7 +51,7 @@ class TestSettingsTray : public QObject {
 private Q_SLOTS:
     void settings_opens_one_window() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         QPointer<SettingsDialog> first = tray.settings_dialog.get();
         QVERIFY(first && first->isVisible());
@@ -83,7 +72,7 @@ private Q_SLOTS:
     void closing_forgets_the_window() {
         QFETCH(bool, escape);
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         QPointer<SettingsDialog> window = tray.settings_dialog.get();
         window->pet_enabled->click();  // on in Config, but the pet waits for the close
@@ -103,7 +92,7 @@ private Q_SLOTS:
 
     void overlay_box_and_menu_follow_each_other() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         SettingsDialog* window = tray.settings_dialog.get();
 
@@ -122,7 +111,7 @@ private Q_SLOTS:
     void visualizer_box_and_menu_follow_each_other() {
         ProgramDirs dirs;
         FakeAudio audio(true);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         SettingsDialog* window = tray.settings_dialog.get();
 
@@ -152,7 +141,7 @@ private Q_SLOTS:
 
     void pet_box_and_menu_follow_each_other() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         SettingsDialog* window = tray.settings_dialog.get();
         tray.toggle_pet_action->trigger();  // on from the menu: at once, and the box follows
@@ -171,7 +160,7 @@ private Q_SLOTS:
     void without_audio_capture_no_visualizer_follower() {
         ProgramDirs dirs;
         FakeAudio audio(false);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         entry(tray, "Settings")->trigger();
         QVERIFY(!tray.settings_dialog->viz_enabled);
         QVERIFY(!tray.toggle_viz_action);

@@ -7,6 +7,7 @@
 #include "pet/cpu_pet_manager.h"
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
+#include "support/tray_support.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
 #include "visualizer/capture_fake.h"
@@ -20,13 +21,13 @@
 #include <QtTest>
 
 using namespace lumistrip;
+using lumistrip::testing::AppArguments;
+using lumistrip::testing::FakeAudio;
 using lumistrip::testing::ProgramDirs;
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "test_tray_app";
-char* g_argv[] = {g_arg0, nullptr};
+AppArguments g_args;
 
 QStringList menu_texts(const QMenu& menu) {
     QStringList texts;
@@ -43,19 +44,6 @@ void write_pet_frames(const QString& animal, int count) {
         QVERIFY(image.save(path, "ICO"));
     }
 }
-
-// Audio capture on the scripted backend for one test, and off again after it.
-struct FakeAudio {
-    explicit FakeAudio(bool available, FakeCaptureScript script = {}) : log(std::make_shared<FakeCaptureLog>()) {
-        audio_capture_available = available;
-        set_capture_backend_factory(fake_capture_factory(std::move(script), log));
-    }
-    ~FakeAudio() {
-        audio_capture_available = false;
-        set_capture_backend_factory({});
-    }
-    std::shared_ptr<FakeCaptureLog> log;
-};
 
 }  // namespace
 
@@ -75,7 +63,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         ProgramDirs dirs;
         FakeAudio audio(capture);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QCOMPARE(menu_texts(*tray.menu), entries);
         QVERIFY(tray.toggle_overlay_action->isCheckable() && tray.toggle_overlay_action->isChecked());
         QVERIFY(tray.toggle_pet_action->isCheckable() && !tray.toggle_pet_action->isChecked());
@@ -92,7 +80,7 @@ private Q_SLOTS:
             R"({"overlay_enabled": false, "opacity": 0.5, "display_mode": "Fit", "viz_enabled": true, "pet_enabled": true})";
         ProgramDirs::write(CONFIG_FILE, file);
         FakeAudio audio(true);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(!tray.toggle_overlay_action->isChecked());
         QVERIFY(tray.toggle_viz_action->isChecked());
         QVERIFY(tray.toggle_pet_action->isChecked());
@@ -111,7 +99,7 @@ private Q_SLOTS:
 
     void overlay_entry_switches_and_saves() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.toggle_overlay_action->trigger();  // the user's pick: Qt flips the mark first
         QVERIFY(!tray.toggle_overlay_action->isChecked());
         QCOMPARE(tray.cfg.get("overlay_enabled"), JsonValue(false));
@@ -144,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, pet_before);
         ProgramDirs dirs;
         FakeAudio audio(true);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         if (worker_before) {
             tray.audio_processor->start();
             QVERIFY(audio.log->wait_for("read_block", 1, std::chrono::seconds(5)));
@@ -168,7 +156,7 @@ private Q_SLOTS:
 
     void pet_row_tests_the_tray_timer() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.cfg.set("pet_enabled", true);
         tray.pet_manager->start();  // running manager, stopped tray timer
         tray.pet_manager->_cpu_smooth = 50;
@@ -193,7 +181,7 @@ private Q_SLOTS:
         failing.then = FakeCaptureScript::Then::Fail;
         FakeAudio audio(true, failing);
         ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);  // ended by itself
         QCOMPARE(audio.log->count("open_library"), 1);
         QVERIFY(tray.toggle_viz_action->isChecked());  // the mark stays
@@ -212,7 +200,7 @@ private Q_SLOTS:
     void visualizer_entry_saves_and_tells_the_overlay() {
         ProgramDirs dirs;
         FakeAudio audio(true);
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.toggle_viz_action->trigger();
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": true,"));
@@ -231,7 +219,7 @@ private Q_SLOTS:
         ProgramDirs dirs;
         FakeAudio audio(false);
         ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(!tray.audio_processor);
         tray.update_features_state();
         QCOMPARE(audio.log->backends(), 0);
@@ -242,7 +230,7 @@ private Q_SLOTS:
         ProgramDirs dirs;
         write_pet_frames("cat", 3);
         ProgramDirs::write(CONFIG_FILE, R"({"force_dark_mode": false})");  // light frames
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         const qint64 default_key = tray.default_icon.cacheKey();
 
         tray.toggle_pet_action->trigger();
@@ -264,7 +252,7 @@ private Q_SLOTS:
         ProgramDirs dirs;
         write_pet_frames("cat", 2);
         ProgramDirs::write(CONFIG_FILE, R"({"force_dark_mode": false})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.cfg.set("pet_enabled", true);
         tray.update_features_state();
         tray.update_pet_icon();
@@ -277,7 +265,7 @@ private Q_SLOTS:
     void pet_without_frames_keeps_the_default_icon() {
         ProgramDirs dirs;
         ProgramDirs::write(CONFIG_FILE, R"({"pet_enabled": true})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(tray.pet_timer->isActive() && tray.pet_manager->timer->isActive());
         QTest::qWait(350);
         tray.update_pet_icon();
@@ -287,7 +275,7 @@ private Q_SLOTS:
 
     void exit_quits_with_zero_and_writes_nothing() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         tray.cfg.set("opacity", 0.3);  // a change that only a save would write
         QTimer::singleShot(0, [&] { tray.menu->actions().last()->trigger(); });
         QCOMPARE(tray.run(), 0);
@@ -300,7 +288,7 @@ private Q_SLOTS:
         ProgramDirs dirs;
         FakeAudio audio(true);
         ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(audio.log->wait_for("read_block", 2, std::chrono::seconds(5)));
         QTimer::singleShot(0, [&] { tray.menu->actions().last()->trigger(); });
         QCOMPARE(tray.run(), 0);
@@ -315,7 +303,7 @@ private Q_SLOTS:
         FakeAudio audio(true, stuck);
         ProgramDirs::write(CONFIG_FILE, R"({"viz_enabled": true})");
         {
-            TrayApp tray(g_argc, g_argv);
+            TrayApp tray(g_args.argc, g_args.argv);
             QVERIFY(audio.log->wait_for("read_block", 1, std::chrono::seconds(5)));
             QElapsedTimer clock;
             clock.start();
@@ -332,12 +320,12 @@ private Q_SLOTS:
         red.fill(Qt::red);
         QVERIFY(red.save(dirs.program_dir() + "/icon.png"));
         {
-            TrayApp tray(g_argc, g_argv);
+            TrayApp tray(g_args.argc, g_args.argv);
             QCOMPARE(tray.default_icon.pixmap(32, 32).toImage().pixel(16, 16), QColor(Qt::red).rgb());
             QCOMPARE(tray.tray->icon().cacheKey(), tray.default_icon.cacheKey());
         }
         QFile::remove(dirs.program_dir() + "/icon.png");
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(!tray.default_icon.isNull());  // the style's computer icon
         QVERIFY(tray.default_icon.pixmap(32, 32).toImage().pixel(16, 16) != QColor(Qt::red).rgb());
     }

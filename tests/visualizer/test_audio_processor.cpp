@@ -3,6 +3,7 @@
 // stop and destruction while a read never returns.
 
 #include "support/program_dirs.h"
+#include "support/stdout_capture.h"
 #include "visualizer/audio_processor.h"
 #include "visualizer/capture_fake.h"
 #include "visualizer/spectrum.h"
@@ -15,24 +16,13 @@
 #include <sstream>
 
 using namespace lumistrip;
+using lumistrip::testing::StdoutCapture;
 using namespace std::chrono_literals;
 using Then = FakeCaptureScript::Then;
 
 Q_DECLARE_METATYPE(lumistrip::FakeCaptureScript)
 
 namespace {
-
-// Standard output of the worker, swapped in before it starts and read after it ended.
-class StdoutCapture {
-public:
-    StdoutCapture() : old_(std::cout.rdbuf(out_.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    std::streambuf* old_;
-};
 
 // Collects the heights on the GUI thread, where the overlay receives them.
 class Receiver : public QObject {

@@ -4,6 +4,7 @@
 // 47 blocks a second with the tone's bar the highest, starts and stops again
 // and again, and survives the server going away and coming back.
 
+#include "support/stdout_capture.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
 #include "visualizer/spectrum.h"
@@ -17,19 +18,9 @@
 #include <sstream>
 
 using namespace lumistrip;
+using lumistrip::testing::StdoutCapture;
 
 namespace {
-
-class StdoutCapture {
-public:
-    StdoutCapture() : old_(std::cout.rdbuf(out_.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    std::streambuf* old_;
-};
 
 class Receiver : public QObject {
 public:

@@ -4,6 +4,7 @@
 
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
+#include "support/tray_support.h"
 #include "winsys/registry.h"
 #include "winsys/theme_manager.h"
 
@@ -11,13 +12,12 @@
 #include <QtTest>
 
 using namespace lumistrip;
+using lumistrip::testing::AppArguments;
 using lumistrip::testing::ProgramDirs;
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "test_tray_theme";
-char* g_argv[] = {g_arg0, nullptr};
+AppArguments g_args;
 
 constexpr int MISSING = -1;
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const bool store_before = QFileInfo::exists(store_file());
 
         const auto sent_before = settings_change_broadcast_count();
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QCOMPARE(theme_manager.is_managed, forced);
         QCOMPARE(settings_change_broadcast_count() - sent_before, forced ? 1u : 0u);
         QCOMPARE(read_value(APPS_THEME_VALUE), forced ? 0 : apps);
@@ -95,14 +95,14 @@ private Q_SLOTS:
         ProgramDirs dirs;
         seed(1, 1);
         {
-            TrayApp first(g_argc, g_argv);
+            TrayApp first(g_args.argc, g_args.argv);
             QCOMPARE(read_value(APPS_THEME_VALUE), 0);
         }
         QCOMPARE(read_value(APPS_THEME_VALUE), 0);  // destruction restores nothing
         QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
 
         theme_manager = ThemeManager();  // the next process
-        TrayApp second(g_argc, g_argv);
+        TrayApp second(g_args.argc, g_args.argv);
         QCOMPARE(theme_manager.original_settings.at(APPS_THEME_VALUE), 0u);
         QCOMPARE(theme_manager.original_settings.at(SYSTEM_THEME_VALUE), 0u);
         second.exit();
@@ -114,7 +114,7 @@ private Q_SLOTS:
     // run are there for the next run's "Exit".
     void store_lives_beside_the_configuration() {
         ProgramDirs dirs;
-        TrayApp tray(g_argc, g_argv);
+        TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(QFileInfo::exists(store_file()));
         QVERIFY(store_file().startsWith(CONFIG_DIR));
     }
