@@ -38,32 +38,28 @@ wait_until 5 tray_icon "$overlay" "$py" || fail "no tray icon in the panel"
 icon=$(tray_icon "$overlay" "$py")
 sleep 1
 
-# changes SHOTS: how often the tray icon differs from the shot before, over
-# SHOTS shots about 0.15 s apart.
-changes() {
-  local previous="" current n=0
-  for _ in $(seq "$1"); do
-    current=$(import -window "$icon" rgb:- 2>/dev/null | md5sum)
-    [ -n "$previous" ] && [ "$current" != "$previous" ] && n=$((n + 1))
-    previous=$current
-    sleep 0.15
-  done
-  echo "$n"
-}
+# changes SECONDS: how often the tray icon's pixels change in that time
+# (read every 10 ms by a small Xlib program, so the reading itself leaves the
+# processors idle).
+gcc -O2 -o "$work/window_changes" "$(dirname "$0")/window_changes.c" -lX11
+changes() { "$work/window_changes" "$icon" "$1" 10; }
 
 note "the pet at rest"
-idle=$(changes 16)
-note "icon changes at rest: $idle of 15"
+idle=$(changes 3)
+note "icon changes at rest in 3 s: $idle"
 [ "$idle" -ge 1 ] || fail "the tray icon does not change"
 
 note "the pet with both processors busy"
-for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
+# At the lowest priority: they fill the processors without starving the
+# program, the panel or the X server of their turns.
+for _ in 1 2; do nice -n 19 bash -c "while :; do :; done" & load_pids+=($!); done
 sleep 1.5  # the smoothed load catches up within a few ticks
-busy=$(changes 16)
+busy=$(changes 3)
 for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
 load_pids=()
-note "icon changes while busy: $busy of 15"
-[ "$busy" -gt "$idle" ] || fail "the pet does not run faster under load ($busy vs $idle)"
+note "icon changes while busy in 3 s: $busy"
+# At rest a frame lasts up to 500 ms, under full load 50 ms.
+[ "$busy" -ge $((2 * idle)) ] || fail "the pet does not run faster under load ($busy vs $idle)"
 
 note "Enable Visualizer from the tray menu"
 import -window root "$work/before.png"

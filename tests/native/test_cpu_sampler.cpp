@@ -66,3 +66,24 @@ TEST(CpuSampler, RisesWhileEveryProcessorSpins) {
 }
 
 }  // namespace
+
+// Readings of the counters as the platform gives them, in clock ticks.
+TEST(CpuSampler, ReadingWithinOneTickKeepsTheLastAnswer) {
+    CpuSampler sampler;
+    const CpuSampler::Times base = {1000, 4000};
+    sampler.take(base);  // below the system's own counters: a fresh start
+    EXPECT_DOUBLE_EQ(sampler.take({base.busy + 100, base.total + 200}), 50.0);
+    // The pet's second timer reads again within the same tick: still 50, not 0.
+    EXPECT_DOUBLE_EQ(sampler.take({base.busy + 100, base.total + 200}), 50.0);
+    // The next tick counts from the last reading that measured something.
+    EXPECT_DOUBLE_EQ(sampler.take({base.busy + 300, base.total + 400}), 100.0);
+    EXPECT_DOUBLE_EQ(sampler.take({base.busy + 300, base.total + 500}), 0.0);
+}
+
+TEST(CpuSampler, CountersThatGoBackStartAfresh) {
+    CpuSampler sampler;
+    sampler.take({1000, 4000});  // a fresh start, as above
+    EXPECT_DOUBLE_EQ(sampler.take({1100, 4100}), 100.0);
+    EXPECT_DOUBLE_EQ(sampler.take({10, 20}), 100.0);  // the last answer
+    EXPECT_DOUBLE_EQ(sampler.take({20, 40}), 50.0);   // measured from the new start
+}
