@@ -10,12 +10,8 @@
 # path is not given and build/app/lumistrip does not exist.
 set -euo pipefail
 source "$(dirname "$0")/../tests/e2e/lib.sh"
-app=${1:-$root/build/app/lumistrip}
+app=$(lumistrip_program "${1:-}")
 out=$root/docs/gallery
-if [ ! -x "$app" ]; then
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j"$(nproc)" --target lumistrip
-fi
 mkdir -p "$out"
 start_desktop
 

@@ -7,11 +7,13 @@
 #   LUMISTRIP_MEASURE_TONE  a frequency in Hz: a PulseAudio null sink of its own
 #                plays that tone while the program runs (for the visualizer)
 #   LUMISTRIP_TEST_SCREEN, LUMISTRIP_TEST_PANEL  the desktop's size (scripts/env/desktop.sh)
-# Needs a build (build/app/lumistrip) and the test packages (scripts/setup.sh --test).
+# Measures build/app/lumistrip, built first when missing. Needs the test
+# packages (scripts/setup.sh --test).
 set -euo pipefail
 seconds=${1:-30}
 config=${2:-}
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+app=$(lumistrip_program)
 start_desktop
 if [ -n "${LUMISTRIP_MEASURE_TONE:-}" ]; then
   export LUMISTRIP_PULSE_DIR=$work/pulse
@@ -21,7 +23,7 @@ if [ -n "${LUMISTRIP_MEASURE_TONE:-}" ]; then
 fi
 export APPDATA=$work/appdata
 if [ -n "$config" ]; then mkdir -p "$APPDATA/Lumistrip" && cp "$config" "$APPDATA/Lumistrip/config.json"; fi
-"$root/build/app/lumistrip" >"$work/app.log" 2>&1 &
+"$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 sleep 3
 ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }

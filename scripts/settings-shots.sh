@@ -4,16 +4,12 @@
 # then one picture of each tab. Writes docs/settings/<tab>.png.
 # usage: scripts/settings-shots.sh [PATH/TO/lumistrip]
 #   LUMISTRIP_TEST_DISPLAY  the display to use (default :99)
-# Needs the test packages (scripts/setup.sh --test) and a sound server for the
-# Visualizer tab (started here with scripts/env/pulse.sh).
+# Needs the test packages (scripts/setup.sh --test). The Visualizer tab shows
+# when libpulse can be loaded; no sound server is needed for the pictures.
 set -euo pipefail
 source "$(dirname "$0")/../tests/e2e/lib.sh"
-app=${1:-$root/build/app/lumistrip}
+app=$(lumistrip_program "${1:-}")
 out=$root/docs/settings
-if [ ! -x "$app" ]; then
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j"$(nproc)" --target lumistrip
-fi
 mkdir -p "$out"
 start_desktop
 

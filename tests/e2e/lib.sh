@@ -91,3 +91,14 @@ open_tray_menu() {
   sleep 0.3  # mapped; let it draw
   new_window "$@"
 }
+
+# lumistrip_program [PATH] -> PATH when given, else the build's program, which
+# is built first when it is not there yet (build output on standard error)
+lumistrip_program() {
+  local app=${1:-$root/build/app/lumistrip}
+  if [ ! -x "$app" ]; then
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+    cmake --build "$root/build" -j"$(nproc)" --target lumistrip >&2
+  fi
+  echo "$app"
+}
