@@ -17,6 +17,13 @@ stop() {
     pid=$(cat "$R/pulse/pid")
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    # A server still there after 5 s is made to go: "stop" means its clients
+    # lose it now, which the capture tests rely on.
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "pulse.sh: the server ignored SIGTERM for 5 s; killing it" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+      for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    fi
   fi
   rm -rf "$R"
 }
