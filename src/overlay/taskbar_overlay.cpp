@@ -174,11 +174,14 @@ const QImage* TaskbarOverlay::picture_layer() {
 
 void TaskbarOverlay::paint_picture_layer(QPainter& painter, const QPixmap& source) {
     if (source.isNull()) return;
-    if (display_mode == QLatin1String("Tile") || display_mode == QLatin1String("Mirror") ||
-        display_mode == QLatin1String("Seamless"))
+    if (display_mode == QLatin1String("Tile"))
         paint_tiled(painter, source);
+    else if (display_mode == QLatin1String("Mirror"))
+        paint_mirror_tiled(painter, source);
+    else if (display_mode == QLatin1String("Seamless"))
+        paint_seamless_tiled(painter, source);
     else
-        paint_scaled(painter, source);
+        paint_scaled(painter, source);  // Stretch, and Fit for every other text
 }
 
 void TaskbarOverlay::paint_scaled(QPainter& painter, const QPixmap& source) {

@@ -100,7 +100,6 @@ private:
     // The picture layer of the current source, from the cache or painted now;
     // none when there is nothing to paint.
     const QImage* picture_layer();
-    void paint_tile_fill(QPainter& painter, const QPixmap& source);
 
     std::unique_ptr<TaskbarLayer> layer_;
 };

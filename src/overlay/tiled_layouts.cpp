@@ -97,15 +97,6 @@ QImage feather_mask(QSize size, int blend) {
 }  // namespace
 
 void TaskbarOverlay::paint_tiled(QPainter& painter, const QPixmap& source) {
-    if (display_mode == QLatin1String("Tile"))
-        paint_tile_fill(painter, source);
-    else if (display_mode == QLatin1String("Mirror"))
-        paint_mirror_tiled(painter, source);
-    else if (display_mode == QLatin1String("Seamless"))
-        paint_seamless_tiled(painter, source);
-}
-
-void TaskbarOverlay::paint_tile_fill(QPainter& painter, const QPixmap& source) {
     // One brush fill does the whole repetition; its origin is the overlay's corner.
     const QPointF origin = painter.brushOrigin();
     painter.setBrushOrigin(0, 0);
@@ -135,7 +126,7 @@ void TaskbarOverlay::paint_seamless_tiled(QPainter& painter, const QPixmap& sour
     const int step_x = w - BLEND_WIDTH;
     const int step_y = h - BLEND_WIDTH;
     if (step_x <= 0 || step_y <= 0) {
-        paint_tile_fill(painter, source);
+        paint_tiled(painter, source);
         return;
     }
     const QPixmap tile = _get_blended_tile(source);

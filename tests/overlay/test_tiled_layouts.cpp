@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QPixmap src = pixmap_of(numbered_image(source.width(), source.height()));
         DrawRecorder recorder(overlay);
         QPainter painter(&recorder);
-        o->paint_tiled(painter, src);
+        o->paint_seamless_tiled(painter, src);
         painter.end();
 
         QCOMPARE(static_cast<int>(recorder.draws.size()), draws);
