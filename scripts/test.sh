@@ -24,7 +24,9 @@ echo "== thread tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
   -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
 cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads test_spectrum test_capture test_audio_processor
-TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1 \
+# Qt is not built with ThreadSanitizer: accesses made inside its libraries are
+# left out, and tests/sanitizers/tsan.supp names the rest of its machinery.
+TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:ignore_noninstrumented_modules=1 \
   ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
 
 echo "== the Windows layer, cross-compiled and run under wine"
