@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redraws the program's own art and writes it into the source tree:
 #   assets/cats.gif   the default overlay picture (animated)
-#   icon.png          the tray icon
+#   icon.png          the tray icon, and src/lumistrip.ico, the Windows
+#                     program's icon, from it
 #   pets/             the CPU pet's frames; docs/pets.png shows them all
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
 set -euo pipefail
@@ -13,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/tools/lumistrip_artgen" "$work"
 convert -delay 12 -loop 0 "$work"/cats/frame*.png -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
+convert "$root/icon.png" -define icon:auto-resize=64,48,32,16 "$root/src/lumistrip.ico"
 # Each pet frame as one .ico holding 32, 24 and 16 px pictures.
 for dir in "$work"/pets/*/*; do
   rel=${dir#"$work"/}

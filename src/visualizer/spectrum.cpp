@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,6 +14,27 @@
 
 namespace lumistrip {
 namespace {
+
+// log10 of a positive, finite x as exponent * log10(2) + log(mantissa) / ln(10),
+// with the mantissa in [1, 2) (or [0.5, 1) below 1). The C libraries'
+// log10 differ in the last bit (mingw's is one unit below glibc's for 22050),
+// and the top bar's last bin depends on that bit; their log agrees, and this
+// split gives glibc's log10 bit for bit on both.
+double log10_of(double x) {
+    constexpr double INV_LN10 = 4.34294481903251816668e-01;
+    constexpr double LOG10_2_HI = 3.01029995663611771306e-01;
+    constexpr double LOG10_2_LO = 3.69423907715893078616e-13;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const int below_one = exponent < 0 ? 1 : 0;
+    // The mantissa with the exponent of 1 (or of 0.5 below 1).
+    bits = (bits & 0x000fffffffffffffULL) | (static_cast<std::uint64_t>(0x3ff - below_one) << 52);
+    double mantissa;
+    std::memcpy(&mantissa, &bits, sizeof mantissa);
+    const double k = exponent + below_one;
+    return (k * LOG10_2_LO + INV_LN10 * std::log(mantissa)) + k * LOG10_2_HI;
+}
 
 constexpr double LOWEST_EDGE = 20.0;
 // The 1024 frames of a block, halved, whatever the channel count.
@@ -148,8 +171,8 @@ void check_arguments(std::size_t n, int rate, int bars, double sensitivity) {
 }  // namespace
 
 std::vector<double> bar_edges(int rate, int bars) {
-    const double a = std::log10(LOWEST_EDGE);
-    const double b = std::log10(static_cast<double>(rate) / 2.0);
+    const double a = log10_of(LOWEST_EDGE);
+    const double b = log10_of(static_cast<double>(rate) / 2.0);
     if (bars <= 0) return {std::pow(10.0, a)};
     std::vector<double> edges(static_cast<std::size_t>(bars) + 1);
     const double step = (b - a) / bars;

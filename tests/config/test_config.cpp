@@ -12,7 +12,9 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using namespace lumistrip;
 using lumistrip::testing::ProgramDirs;
@@ -253,6 +255,8 @@ private Q_SLOTS:
         QCOMPARE(write_json_text(*parse_json_text(R"("\ud83d")")), std::string(R"("\ud83d")"));
     }
 
+#ifndef _WIN32
+    // A full disk is made with a file size limit, which Windows does not have.
     void failed_write_keeps_the_old_file_and_says_so() {
         ProgramDirs dirs;
         Config cfg = load_config();
@@ -286,6 +290,7 @@ private Q_SLOTS:
         save_config(cfg);
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"opacity\": 0.42,"));
     }
+#endif
 
     void folders_are_created_and_failures_reported() {
         ProgramDirs dirs;

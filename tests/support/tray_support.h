@@ -23,9 +23,12 @@ struct AppArguments {
 // Audio capture available (or not) on the scripted backend; undone at the end.
 class FakeAudio {
 public:
-    explicit FakeAudio(bool available, FakeCaptureScript script = {}) : log(std::make_shared<FakeCaptureLog>()) {
+    // Two constructors rather than a default argument: mingw's GCC 12 warns
+    // about the default script's strings when it is a temporary of the caller.
+    explicit FakeAudio(bool available) : FakeAudio(available, FakeCaptureScript()) {}
+    FakeAudio(bool available, const FakeCaptureScript& script) : log(std::make_shared<FakeCaptureLog>()) {
         audio_capture_available = available;
-        set_capture_backend_factory(fake_capture_factory(std::move(script), log));
+        set_capture_backend_factory(fake_capture_factory(script, log));
     }
     ~FakeAudio() {
         audio_capture_available = false;

@@ -85,7 +85,7 @@ private Q_SLOTS:
     }
 
     void construction_opens_nothing() {
-        auto worker = make({});
+        auto worker = make(FakeCaptureScript());
         QVERIFY(!worker->_running);
         QVERIFY(!worker->isRunning());
         QCOMPARE(&worker->_cfg, cfg_.get());
@@ -133,7 +133,7 @@ private Q_SLOTS:
         s.loopbacks = {{7, "Speakers [Loopback]", 2, 48000.0, true}};
         QTest::newRow("default output is a loopback device") << s << false << "open_stream 3 2 48000";
 
-        s = {};
+        s = FakeCaptureScript();
         s.default_output = {0, "Speakers", 0, 44100.0, false};
         s.loopbacks = {{4, "Headset [Loopback]", 1, 16000.0, true},
                        {5, "Speakers [Loopback]", 6, 44100.9, true},

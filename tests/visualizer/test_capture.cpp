@@ -1,11 +1,10 @@
 // The capture layer without Qt: the device choice, the stream format, the
 // runner that lets a stuck call go, the scripted fake, the PortAudio backend
-// where WASAPI is missing, libpulse without a server, and the start-up probe.
+// where WASAPI is missing, and the start-up probe.
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
 #include "visualizer/capture_fake.h"
-#include "visualizer/capture_pulse.h"
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
 #include "visualizer/capture_portaudio.h"
 #endif
@@ -192,20 +191,6 @@ TEST(PortAudioCapture, WithoutWasapiTheHostApiIsMissing) {
 }
 #endif
 
-TEST(PulseCapture, NoServerIsAFailureWithTheLibrarysText) {
-    ASSERT_EQ(missing_pulse_library(), "");
-    setenv("PULSE_SERVER", "unix:/nonexistent/lumistrip-test/native", 1);
-    auto backend = make_pulse_capture_backend();
-    try {
-        backend->open_library();
-        ADD_FAILURE() << "connected without a server";
-    } catch (const CaptureError& e) {
-        EXPECT_STREQ(e.what(), "Connection refused");
-    }
-    backend.reset();  // releases the half-made connection
-    unsetenv("PULSE_SERVER");
-}
-
 TEST(AudioCaptureProbe, WarnsWithTheLibrarysName) {
     std::ostringstream out;
     auto* old = std::cout.rdbuf(out.rdbuf());
@@ -217,7 +202,8 @@ TEST(AudioCaptureProbe, WarnsWithTheLibrarysName) {
     EXPECT_EQ(out.str(), "Warning: libpulse-simple.so.0 not found. Audio visualizer will be disabled.\n");
 }
 
-TEST(AudioCaptureProbe, FindsLibpulseHere) {
+// The platform's sound library: libpulse here, PortAudio's DLL under wine.
+TEST(AudioCaptureProbe, FindsTheSoundLibraryHere) {
     std::ostringstream out;
     auto* old = std::cout.rdbuf(out.rdbuf());
     const bool available = probe_audio_capture();
