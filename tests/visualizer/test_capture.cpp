@@ -178,6 +178,12 @@ TEST(FakeCapture, ToneBlocksCarryOnInPhase) {
 }
 
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
+TEST(PortAudioCapture, WithoutLoopbackSupportOffersNoBackend) {
+    if (!missing_portaudio_library().empty()) GTEST_SKIP() << missing_portaudio_library() << " not found";
+    // Linux's PortAudio has neither the WASAPI host API nor its loopback query.
+    EXPECT_EQ(open_portaudio_loopback_backend(), nullptr);
+}
+
 TEST(PortAudioCapture, WithoutWasapiTheHostApiIsMissing) {
     if (!missing_portaudio_library().empty()) GTEST_SKIP() << missing_portaudio_library() << " not found";
     auto backend = make_portaudio_capture_backend();
