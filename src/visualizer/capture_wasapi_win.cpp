@@ -155,6 +155,7 @@ public:
     }
 
     void open_library() override {
+        close_library();  // an opening balances its own CoInitializeEx only
         const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         // S_FALSE (already initialised on this thread) still wants its
         // CoUninitialize. A thread already in a single-threaded apartment
