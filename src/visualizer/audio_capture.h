@@ -28,7 +28,8 @@ bool report_audio_library(const std::string& missing);
 std::string missing_audio_library();
 
 // A new backend on the platform's sound library: libpulse on Linux (it also
-// serves PipeWire's pulse server), PortAudio's WASAPI loopback on Windows.
+// serves PipeWire's pulse server); on Windows PortAudio's WASAPI loopback
+// devices, or the Core Audio API itself when PortAudio has none.
 std::unique_ptr<CaptureBackend> make_platform_capture_backend();
 
 }  // namespace lumistrip

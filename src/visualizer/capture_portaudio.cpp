@@ -8,8 +8,9 @@ namespace lumistrip {
 namespace {
 
 #ifdef _WIN32
-// vcpkg's build, then the name PortAudio's own older build scripts gave it.
-constexpr const char* PORTAUDIO_LIBRARIES[] = {"portaudio.dll", "portaudio_x64.dll"};
+// vcpkg's build, the name PortAudio's own older build scripts gave it, then
+// mingw's build.
+constexpr const char* PORTAUDIO_LIBRARIES[] = {"portaudio.dll", "portaudio_x64.dll", "libportaudio-2.dll"};
 #else
 constexpr const char* PORTAUDIO_LIBRARIES[] = {"libportaudio.so.2"};
 #endif
@@ -130,6 +131,9 @@ public:
         initialized_ = false;
     }
 
+    // Only once the library is open.
+    bool has_wasapi() const { return api_.host_api_index(paWASAPI) >= 0; }
+
 private:
     [[noreturn]] void fail(PaError error) { throw CaptureError(api_.error_text(error)); }
     void check(PaError error) {
@@ -163,6 +167,21 @@ std::string missing_portaudio_library() { return portaudio().missing; }
 
 std::unique_ptr<CaptureBackend> make_portaudio_capture_backend() {
     return std::make_unique<PortAudioCaptureBackend>();
+}
+
+std::unique_ptr<CaptureBackend> open_portaudio_loopback_backend() {
+    // Without the loopback query no device counts as a loopback device, so
+    // there is no need to start PortAudio to know.
+    if (!portaudio().missing.empty() || !portaudio().is_loopback) return nullptr;
+    auto backend = std::make_unique<PortAudioCaptureBackend>();
+    try {
+        backend->open_library();
+    } catch (const CaptureError&) {
+        return nullptr;  // the other backend may still capture
+    }
+    // Dropping it terminates PortAudio.
+    if (!backend->has_wasapi()) return nullptr;
+    return backend;
 }
 
 }  // namespace lumistrip

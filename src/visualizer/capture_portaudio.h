@@ -17,4 +17,10 @@ namespace lumistrip {
 std::string missing_portaudio_library();
 std::unique_ptr<CaptureBackend> make_portaudio_capture_backend();
 
+// A PortAudio backend with the library already open, when this PortAudio can
+// capture what the system plays: it has the WASAPI host API and answers which
+// devices are loopback devices. Otherwise null, with PortAudio terminated
+// again if it was started. Throws nothing.
+std::unique_ptr<CaptureBackend> open_portaudio_loopback_backend();
+
 }  // namespace lumistrip

@@ -1,10 +1,12 @@
 // The capture layer without Qt: the device choice, the stream format, the
-// runner that lets a stuck call go, the scripted fake, the PortAudio backend
-// where WASAPI is missing, and the start-up probe.
+// runner that lets a stuck call go, the scripted fake, the choice between a
+// preferred backend and a fallback, the PortAudio backend where WASAPI is
+// missing, and the start-up probe.
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
 #include "visualizer/capture_fake.h"
+#include "visualizer/capture_fallback.h"
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
 #include "visualizer/capture_portaudio.h"
 #endif
@@ -176,7 +178,125 @@ TEST(FakeCapture, ToneBlocksCarryOnInPhase) {
     EXPECT_EQ(second, tone_block(1000, 48000, 1, 8000.0, FRAMES_PER_BLOCK, FRAMES_PER_BLOCK));
 }
 
+struct FallbackCase {
+    const char* what;
+    bool preferred_offers;
+    std::string fallback_fails_at;  // an operation of the fallback's, or ""
+    std::vector<std::string> calls;
+    std::string device;  // the default output device the run saw
+    std::string error;   // what the run failed with, or ""
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.what; }
+
+class FallbackChoice : public ::testing::TestWithParam<FallbackCase> {};
+
+// A whole run, then the backend dropped. The preferred backend is #1 (made
+// whether it offers capture or not), the fallback #2.
+TEST_P(FallbackChoice, OneRun) {
+    const FallbackCase& c = GetParam();
+    auto log = std::make_shared<FakeCaptureLog>();
+    auto open_preferred = [&]() -> std::unique_ptr<CaptureBackend> {
+        FakeCaptureScript script;
+        script.default_output.name = "Preferred";
+        auto preferred = std::make_unique<FakeCaptureBackend>(script, log);
+        if (!c.preferred_offers) return nullptr;
+        preferred->open_library();
+        return preferred;
+    };
+    auto fallback = [&]() -> std::unique_ptr<CaptureBackend> {
+        FakeCaptureScript script;
+        script.pace = 0ms;
+        script.default_output.name = "Fallback";
+        script.fail_at = c.fallback_fails_at;
+        return std::make_unique<FakeCaptureBackend>(script, log);
+    };
+    auto backend = make_fallback_capture_backend(open_preferred, fallback);
+    std::string device, error;
+    try {
+        backend->open_library();
+        device = backend->default_output_device().name;
+        backend->open_stream(DeviceRecord{1, "x", 2, 48000.0, true}, 2, 48000);
+        EXPECT_EQ(backend->read_block().size(), 2048u) << c.what;
+        backend->close_stream();
+        backend->close_library();
+    } catch (const CaptureError& e) {
+        error = e.what();
+    }
+    backend.reset();
+    EXPECT_EQ(log->calls(), c.calls) << c.what;
+    EXPECT_EQ(device, c.device) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FallbackChoice,
+    ::testing::Values(
+        FallbackCase{"the preferred backend offers capture: the fallback is never made",
+                     true, "",
+                     {"#1 open_library", "#1 default_output_device", "#1 open_stream 1 2 48000", "#1 read_block",
+                      "#1 close_stream", "#1 close_library", "#1 destroyed"},
+                     "Preferred", ""},
+        FallbackCase{"it does not: the fallback opens and serves the run",
+                     false, "",
+                     {"#1 destroyed", "#2 open_library", "#2 default_output_device", "#2 open_stream 1 2 48000",
+                      "#2 read_block", "#2 close_stream", "#2 close_library", "#2 destroyed"},
+                     "Fallback", ""},
+        FallbackCase{"the fallback cannot open: its failure, and it is dropped",
+                     false, "open_library",
+                     {"#1 destroyed", "#2 open_library", "#2 destroyed"}, "", "Device unavailable"},
+        FallbackCase{"the fallback's stream fails: dropping the backend closes its library",
+                     false, "open_stream",
+                     {"#1 destroyed", "#2 open_library", "#2 default_output_device", "#2 open_stream 1 2 48000",
+                      "#2 close_library", "#2 destroyed"},
+                     "Fallback", "Device unavailable"}));
+
+TEST(FallbackChoice, NothingToCallBeforeTheLibraryIsOpen) {
+    int made = 0;
+    auto backend = make_fallback_capture_backend([&] { return ++made, std::unique_ptr<CaptureBackend>(); },
+                                                 [&] { return ++made, std::make_unique<FakeCaptureBackend>(); });
+    try {
+        backend->default_output_device();
+        ADD_FAILURE() << "no error";
+    } catch (const CaptureError& e) {
+        EXPECT_STREQ(e.what(), "The sound library is not open");
+    }
+    EXPECT_THROW(backend->read_block(), CaptureError);
+    backend->close_stream();
+    backend->close_library();
+    EXPECT_EQ(made, 0);
+}
+
+TEST(FallbackChoice, EachOpeningChoosesAgain) {
+    auto log = std::make_shared<FakeCaptureLog>();
+    bool offers = false;
+    auto backend = make_fallback_capture_backend(
+        [&]() -> std::unique_ptr<CaptureBackend> {
+            if (!offers) return nullptr;
+            auto preferred = std::make_unique<FakeCaptureBackend>(FakeCaptureScript{}, log);
+            preferred->open_library();
+            return preferred;
+        },
+        [&] { return std::make_unique<FakeCaptureBackend>(FakeCaptureScript{}, log); });
+    backend->open_library();  // the fallback, #1
+    backend->close_library();
+    offers = true;
+    backend->open_library();  // the preferred one now, #2
+    backend->open_library();  // again: #2 is let go first, then #3 opens
+    backend.reset();
+    EXPECT_EQ(log->calls(), (std::vector<std::string>{"#1 open_library", "#1 close_library", "#1 destroyed",
+                                                       "#2 open_library", "#2 close_library", "#2 destroyed",
+                                                       "#3 open_library", "#3 close_library", "#3 destroyed"}));
+}
+
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
+TEST(PortAudioCapture, WithoutLoopbackSupportOffersNoBackend) {
+    if (!missing_portaudio_library().empty()) GTEST_SKIP() << missing_portaudio_library() << " not found";
+    // Neither Linux's PortAudio nor mingw's (MME only) has the WASAPI host API
+    // or its loopback query.
+    EXPECT_EQ(open_portaudio_loopback_backend(), nullptr);
+}
+
 TEST(PortAudioCapture, WithoutWasapiTheHostApiIsMissing) {
     if (!missing_portaudio_library().empty()) GTEST_SKIP() << missing_portaudio_library() << " not found";
     auto backend = make_portaudio_capture_backend();

@@ -1,0 +1,266 @@
+#include "visualizer/capture_wasapi.h"
+
+#include "visualizer/capture_blocks.h"
+#include "winsys/utf16_win.h"
+
+#include <windows.h>
+
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#include <propsys.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+
+namespace lumistrip {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// Room for a block (21 ms at 48 kHz) and a late read, in 100 ns units.
+constexpr REFERENCE_TIME BUFFER_DURATION = 200 * 10000;
+// How long a read sleeps when no packet is pending: the shared engine's usual
+// period, so a wake mostly finds a packet. A loopback stream delivers nothing
+// at all while nothing plays, so this is also the pace of the wait through
+// silence.
+constexpr DWORD POLL_INTERVAL_MS = 10;
+
+// Written out here: the headers define these only in a file that defines
+// INITGUID, and the subtypes' library is not everywhere.
+constexpr PROPERTYKEY DEVICE_FRIENDLY_NAME = {
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+constexpr GUID SUBTYPE_PCM = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+constexpr GUID SUBTYPE_IEEE_FLOAT = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// The system has no text for Core Audio's own codes; their names say more
+// than the number.
+struct NamedCode {
+    HRESULT code;
+    const char* name;
+};
+constexpr NamedCode AUDIO_ERRORS[] = {
+    {AUDCLNT_E_NOT_INITIALIZED, "AUDCLNT_E_NOT_INITIALIZED"},
+    {AUDCLNT_E_ALREADY_INITIALIZED, "AUDCLNT_E_ALREADY_INITIALIZED"},
+    {AUDCLNT_E_WRONG_ENDPOINT_TYPE, "AUDCLNT_E_WRONG_ENDPOINT_TYPE"},
+    {AUDCLNT_E_DEVICE_INVALIDATED, "AUDCLNT_E_DEVICE_INVALIDATED"},
+    {AUDCLNT_E_NOT_STOPPED, "AUDCLNT_E_NOT_STOPPED"},
+    {AUDCLNT_E_BUFFER_TOO_LARGE, "AUDCLNT_E_BUFFER_TOO_LARGE"},
+    {AUDCLNT_E_OUT_OF_ORDER, "AUDCLNT_E_OUT_OF_ORDER"},
+    {AUDCLNT_E_UNSUPPORTED_FORMAT, "AUDCLNT_E_UNSUPPORTED_FORMAT"},
+    {AUDCLNT_E_INVALID_SIZE, "AUDCLNT_E_INVALID_SIZE"},
+    {AUDCLNT_E_DEVICE_IN_USE, "AUDCLNT_E_DEVICE_IN_USE"},
+    {AUDCLNT_E_BUFFER_OPERATION_PENDING, "AUDCLNT_E_BUFFER_OPERATION_PENDING"},
+    {AUDCLNT_E_ENDPOINT_CREATE_FAILED, "AUDCLNT_E_ENDPOINT_CREATE_FAILED"},
+    {AUDCLNT_E_SERVICE_NOT_RUNNING, "AUDCLNT_E_SERVICE_NOT_RUNNING"},
+    {AUDCLNT_E_BUFFER_ERROR, "AUDCLNT_E_BUFFER_ERROR"},
+    {AUDCLNT_E_BUFFER_SIZE_ERROR, "AUDCLNT_E_BUFFER_SIZE_ERROR"},
+    {AUDCLNT_E_CPUUSAGE_EXCEEDED, "AUDCLNT_E_CPUUSAGE_EXCEEDED"},
+    {AUDCLNT_E_INVALID_DEVICE_PERIOD, "AUDCLNT_E_INVALID_DEVICE_PERIOD"},
+    {AUDCLNT_E_INVALID_STREAM_FLAG, "AUDCLNT_E_INVALID_STREAM_FLAG"},
+    {AUDCLNT_E_RESOURCES_INVALIDATED, "AUDCLNT_E_RESOURCES_INVALIDATED"},
+};
+
+std::string system_text(HRESULT hr) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length ? wide_to_utf8(buffer, length) : std::string();
+    LocalFree(buffer);
+    // The system's texts end in a full stop and a line break.
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+// E.g. "Core Audio: IAudioClient::Initialize failed (0x88890008 AUDCLNT_E_UNSUPPORTED_FORMAT)".
+[[noreturn]] void fail(const char* call, HRESULT hr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+    std::string message = std::string("Core Audio: ") + call + " failed (" + code;
+    for (const NamedCode& named : AUDIO_ERRORS)
+        if (named.code == hr) message += std::string(" ") + named.name;
+    message += ")";
+    if (const std::string text = system_text(hr); !text.empty()) message += ": " + text;
+    throw CaptureError(message);
+}
+
+void check(HRESULT hr, const char* call) {
+    if (FAILED(hr)) fail(call, hr);
+}
+
+struct CoTaskMemFreer {
+    void operator()(void* memory) const { CoTaskMemFree(memory); }
+};
+using MixFormat = std::unique_ptr<WAVEFORMATEX, CoTaskMemFreer>;
+
+WaveFormatFields wave_fields(const WAVEFORMATEX& format) {
+    WaveFormatFields wave;
+    wave.format_tag = format.wFormatTag;
+    wave.channels = format.nChannels;
+    wave.samples_per_second = format.nSamplesPerSec;
+    wave.block_align = format.nBlockAlign;
+    wave.bits_per_sample = format.wBitsPerSample;
+    // The extension is there only when cbSize says so.
+    constexpr WORD extension = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= extension) {
+        const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
+        wave.valid_bits_per_sample = extensible.Samples.wValidBitsPerSample;
+        if (IsEqualGUID(extensible.SubFormat, SUBTYPE_PCM))
+            wave.sub_format = WaveFormatFields::SubFormat::Pcm;
+        else if (IsEqualGUID(extensible.SubFormat, SUBTYPE_IEEE_FLOAT))
+            wave.sub_format = WaveFormatFields::SubFormat::Float;
+        else
+            wave.sub_format = WaveFormatFields::SubFormat::Other;
+    }
+    return wave;
+}
+
+ComPtr<IAudioClient> activate_client(IMMDevice& device) {
+    ComPtr<IAudioClient> client;
+    check(device.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client.GetAddressOf())),
+          "IMMDevice::Activate(IAudioClient)");
+    return client;
+}
+
+MixFormat mix_format(IAudioClient& client) {
+    WAVEFORMATEX* format = nullptr;
+    check(client.GetMixFormat(&format), "IAudioClient::GetMixFormat");
+    return MixFormat(format);
+}
+
+// The name a person knows the device by; a plain one when the property store
+// does not have it, as a name is no reason to give up capturing.
+std::string friendly_name(IMMDevice& device) {
+    std::string name;
+    ComPtr<IPropertyStore> store;
+    if (SUCCEEDED(device.OpenPropertyStore(STGM_READ, &store))) {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(store->GetValue(DEVICE_FRIENDLY_NAME, &value)) && value.vt == VT_LPWSTR && value.pwszVal)
+            name = wide_to_utf8(value.pwszVal, std::wcslen(value.pwszVal));
+        PropVariantClear(&value);
+    }
+    return name.empty() ? "Default output" : name;
+}
+
+class WasapiCaptureBackend final : public CaptureBackend {
+public:
+    ~WasapiCaptureBackend() override {
+        close_stream();
+        close_library();
+    }
+
+    void open_library() override {
+        close_library();  // an opening balances its own CoInitializeEx only
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        // S_FALSE (already initialised on this thread) still wants its
+        // CoUninitialize. A thread already in a single-threaded apartment
+        // serves Core Audio as well, and that apartment is not ours to end.
+        if (SUCCEEDED(hr))
+            com_initialized_ = true;
+        else if (hr != RPC_E_CHANGED_MODE)
+            fail("CoInitializeEx", hr);
+        check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&enumerator_)),
+              "CoCreateInstance(MMDeviceEnumerator)");
+    }
+
+    DeviceRecord default_output_device() override {
+        ComPtr<IMMDevice> endpoint = default_endpoint();
+        const MixFormat mix = mix_format(*activate_client(*endpoint.Get()).Get());
+        // The stream opens the very device described here, even if the
+        // default changes in between.
+        endpoint_ = endpoint;
+        return {0, friendly_name(*endpoint.Get()), mix->nChannels, static_cast<double>(mix->nSamplesPerSec), true};
+    }
+
+    std::vector<DeviceRecord> loopback_devices() override { return {default_output_device()}; }
+
+    void open_stream(const DeviceRecord&, int channels, int rate) override {
+        close_stream();
+        ComPtr<IMMDevice> endpoint = endpoint_ ? endpoint_ : default_endpoint();
+        ComPtr<IAudioClient> client = activate_client(*endpoint.Get());
+        // Shared mode captures in the mix format and no other.
+        const MixFormat mix = mix_format(*client.Get());
+        const SampleFormat format = sample_format_of(wave_fields(*mix));
+        if (format.channels != channels || format.rate != rate)
+            throw CaptureError("Core Audio: the output device now mixes " + describe(format) + ", not " +
+                               std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz");
+        check(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, BUFFER_DURATION, 0, mix.get(),
+                                 nullptr),
+              "IAudioClient::Initialize");
+        ComPtr<IAudioCaptureClient> capture;
+        check(client->GetService(IID_PPV_ARGS(&capture)), "IAudioClient::GetService(IAudioCaptureClient)");
+        check(client->Start(), "IAudioClient::Start");
+        client_ = std::move(client);
+        capture_ = std::move(capture);
+        assembler_.emplace(format);
+    }
+
+    std::vector<std::int16_t> read_block() override {
+        if (!capture_) throw CaptureError("Core Audio: no stream is open");
+        while (!assembler_->block_ready())
+            if (!read_packet()) Sleep(POLL_INTERVAL_MS);
+        return assembler_->take_block();
+    }
+
+    void close_stream() noexcept override {
+        if (client_) client_->Stop();
+        capture_.Reset();
+        client_.Reset();
+        assembler_.reset();
+    }
+
+    void close_library() noexcept override {
+        // Nothing of COM may outlive CoUninitialize.
+        close_stream();
+        endpoint_.Reset();
+        enumerator_.Reset();
+        if (com_initialized_) CoUninitialize();
+        com_initialized_ = false;
+    }
+
+private:
+    ComPtr<IMMDevice> default_endpoint() {
+        if (!enumerator_) throw CaptureError("Core Audio: the library is not open");
+        ComPtr<IMMDevice> endpoint;
+        const HRESULT hr = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &endpoint);
+        if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) throw CaptureError("Core Audio: there is no output device");
+        check(hr, "IMMDeviceEnumerator::GetDefaultAudioEndpoint");
+        return endpoint;
+    }
+
+    // Moves one packet into the assembler; false when none is pending.
+    bool read_packet() {
+        UINT32 pending = 0;
+        check(capture_->GetNextPacketSize(&pending), "IAudioCaptureClient::GetNextPacketSize");
+        if (pending == 0) return false;
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        const HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+        check(hr, "IAudioCaptureClient::GetBuffer");
+        if (hr == AUDCLNT_S_BUFFER_EMPTY) return false;
+        // A discontinuity only means that frames before this packet were
+        // lost; the packet itself is good.
+        assembler_->add_packet(data, frames, (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0);
+        check(capture_->ReleaseBuffer(frames), "IAudioCaptureClient::ReleaseBuffer");
+        return true;
+    }
+
+    bool com_initialized_ = false;
+    ComPtr<IMMDeviceEnumerator> enumerator_;
+    ComPtr<IMMDevice> endpoint_;
+    ComPtr<IAudioClient> client_;
+    ComPtr<IAudioCaptureClient> capture_;
+    std::optional<BlockAssembler> assembler_;
+};
+
+}  // namespace
+
+std::unique_ptr<CaptureBackend> make_wasapi_capture_backend() { return std::make_unique<WasapiCaptureBackend>(); }
+
+}  // namespace lumistrip
