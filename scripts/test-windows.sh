@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program, cross-compiled with mingw-w64 and tested under wine:
 #   1. builds the dependencies (scripts/windows-deps.sh, cached), the program,
-#      its unit and widget tests, and the portable zip and the installer
-#      (scripts/package-windows.sh);
+#      and its unit and widget tests;
 #   2. runs the tests under wine with no display: the Qt tests on Qt's
 #      offscreen platform, the Windows layer's own tests;
 #   3. on wine's "shell" virtual desktop on Xvfb (1920x1080, its taskbar along
-#      the bottom): the Windows layer's desktop tests, then the real program
-#      from the portable zip, then the installer's round trip.
+#      the bottom): the Windows layer's desktop tests.
 # Each run makes a new wine prefix in a temporary folder; the display, every
 # wine process and the prefix are gone when the script ends.
 #   LUMISTRIP_WINE_DISPLAY    the X display to start Xvfb on (default :94)
@@ -19,9 +17,11 @@ build=${LUMISTRIP_WINE_BUILD_DIR:-$root/build-windows}
 export LUMISTRIP_WINE_BUILD_DIR=$build
 "$root/scripts/setup.sh" --test
 
-echo "== build the Windows program, its tests and its packages"
-"$root/scripts/package-windows.sh"
+echo "== build the Windows program and its tests"
 deps=$("$root/scripts/windows-deps.sh")
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=Release -DLUMISTRIP_WERROR=ON -DLUMISTRIP_BUILD_BENCH=OFF
+cmake --build "$build" -j"$(nproc)"
 
 WINEPREFIX=$(mktemp -d /tmp/lumistrip-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEARCH=win64

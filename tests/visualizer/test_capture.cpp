@@ -269,15 +269,16 @@ TEST(FallbackChoice, NothingToCallBeforeTheLibraryIsOpen) {
 
 TEST(FallbackChoice, EachOpeningChoosesAgain) {
     auto log = std::make_shared<FakeCaptureLog>();
+    const FakeCaptureScript script;
     bool offers = false;
     auto backend = make_fallback_capture_backend(
         [&]() -> std::unique_ptr<CaptureBackend> {
             if (!offers) return nullptr;
-            auto preferred = std::make_unique<FakeCaptureBackend>(FakeCaptureScript{}, log);
+            auto preferred = std::make_unique<FakeCaptureBackend>(script, log);
             preferred->open_library();
             return preferred;
         },
-        [&] { return std::make_unique<FakeCaptureBackend>(FakeCaptureScript{}, log); });
+        [&] { return std::make_unique<FakeCaptureBackend>(script, log); });
     backend->open_library();  // the fallback, #1
     backend->close_library();
     offers = true;
