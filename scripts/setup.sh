@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Lumistrip needs on Debian 12, as root.
 #   scripts/setup.sh          build and run the program
-#   scripts/setup.sh --test   also everything the tests start (X11 desktop, sound server, ...)
+#   scripts/setup.sh --windows  the Windows cross build and its packages (mingw-w64, NSIS)
+#   scripts/setup.sh --test   also everything the tests start (X11 desktop, sound server,
+#                             wine, ...), the Windows cross build's needs among them
 # Packages already present are not asked for again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,12 +14,17 @@ packages=(
   qt5-image-formats-plugins
   libfftw3-dev libpulse-dev portaudio19-dev
 )
+windows=(g++-mingw-w64-x86-64-posix libgtest-dev dpkg-dev nsis zip unzip)
+if [ "${1:-}" = "--windows" ]; then
+  packages+=("${windows[@]}")
+fi
 if [ "${1:-}" = "--test" ]; then
+  packages+=("${windows[@]}")
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
-    # the Windows layer, cross-compiled and run under wine (scripts/test-windows-layer.sh)
-    g++-mingw-w64-x86-64-posix wine wine64
+    # the Windows program, cross-compiled and run under wine
+    wine wine64
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
     pulseaudio pulseaudio-utils sox
   )

@@ -70,7 +70,7 @@ build_fftw() {
   tar -xf "$work"/fftw3_${FFTW_VERSION}*.orig.tar.gz -C "$work"
   cmake -S "$work/fftw-$FFTW_VERSION" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF \
-    -DENABLE_SSE2=ON -DENABLE_AVX=ON -DENABLE_THREADS=OFF -DDISABLE_FORTRAN=ON -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC -Wno-dev >&2
+    -DENABLE_SSE2=ON -DENABLE_THREADS=OFF -DDISABLE_FORTRAN=ON -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC -Wno-dev >&2
   cmake --build "$work/build" -j"$jobs" >&2
   cmake --install "$work/build" >&2
   rm -rf "$work"

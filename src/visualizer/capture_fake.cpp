@@ -60,6 +60,8 @@ void FakeCaptureLog::wait_until_released() {
     changed_.wait(lock, [this] { return released_; });
 }
 
+FakeCaptureBackend::FakeCaptureBackend() : FakeCaptureBackend(FakeCaptureScript()) {}
+
 FakeCaptureBackend::FakeCaptureBackend(FakeCaptureScript script, std::shared_ptr<FakeCaptureLog> log)
     : script_(std::move(script)), log_(log ? std::move(log) : std::make_shared<FakeCaptureLog>()) {
     id_ = log_->add_backend();

@@ -73,7 +73,10 @@ private:
 
 class FakeCaptureBackend final : public CaptureBackend {
 public:
-    explicit FakeCaptureBackend(FakeCaptureScript script = {}, std::shared_ptr<FakeCaptureLog> log = nullptr);
+    // The default script. Out of line rather than a default argument: mingw's
+    // GCC 12 warns about a default script made inline in the caller.
+    FakeCaptureBackend();
+    explicit FakeCaptureBackend(FakeCaptureScript script, std::shared_ptr<FakeCaptureLog> log = nullptr);
     ~FakeCaptureBackend() override;
 
     void open_library() override;

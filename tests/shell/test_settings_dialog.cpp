@@ -454,13 +454,20 @@ private Q_SLOTS:
         QCOMPARE(registry_read_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE), std::optional<std::uint32_t>(1));
         QCOMPARE(f.in_file("force_dark_mode"), JsonValue(false));
 
-        const QString entry = autostart_home + "/autostart/lumistrip.desktop";
+        // The sign-in entry: the Run value on Windows, the autostart file elsewhere.
+        const auto entry_exists = [&] {
+#ifdef _WIN32
+            return registry_read_text(RUN_KEY, APP_NAME).has_value();
+#else
+            return QFile::exists(autostart_home + "/autostart/lumistrip.desktop");
+#endif
+        };
         w.start->click();
         QCOMPARE(f.in_file("start_with_windows"), JsonValue(true));
-        QVERIFY(QFile::exists(entry));
+        QVERIFY(entry_exists());
         w.start->click();
         QCOMPARE(f.in_file("start_with_windows"), JsonValue(false));
-        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!entry_exists());
 
         f.overlay->show_overlay();
         w.enabled->click();

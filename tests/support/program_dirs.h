@@ -1,9 +1,17 @@
 #pragma once
 
 // A throw-away program folder and APPDATA for one test: init_constants() is
-// pointed at them, so nothing outside the temporary folder is touched.
+// pointed at them, so nothing outside the temporary folder is touched. On
+// Windows the theme values and the Run value live in the registry, not in a
+// file of that folder: they are cleared instead, so every test starts from
+// none, as it does elsewhere.
 
 #include "config/config.h"
+#ifdef _WIN32
+#include "winsys/autostart.h"
+#include "winsys/registry.h"
+#include "winsys/theme_manager.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +30,10 @@ public:
         qputenv("APPDATA", QFile::encodeName(root_.path() + "/appdata"));
         QString error;
         if (!init_constants(program_dir(), &error)) qFatal("init_constants failed: %s", qPrintable(error));
+#ifdef _WIN32
+        registry_delete_key(REGISTRY_THEME_PATH);
+        registry_delete_value(RUN_KEY, APP_NAME);
+#endif
     }
 
     QString root() const { return root_.path(); }

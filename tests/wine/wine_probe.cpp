@@ -8,8 +8,6 @@
 //                               exstyle topmost class"
 //   wine_probe overlay EXE      the one of those that is layered and
 //                               click-through: "left top right bottom topmost"
-//   wine_probe tray             the notification-area icons in the taskbar:
-//                               "left top right bottom class"
 //   wine_probe pid EXE          the Windows process id, or nothing
 
 #include <windows.h>
@@ -77,7 +75,7 @@ std::vector<Window> process_windows(DWORD pid) {
 }
 
 int usage() {
-    std::fputs("usage: wine_probe taskbar | windows EXE | overlay EXE | tray | pid EXE\n", stderr);
+    std::fputs("usage: wine_probe taskbar | windows EXE | overlay EXE | pid EXE\n", stderr);
     return 2;
 }
 
@@ -91,23 +89,6 @@ int wmain(int argc, wchar_t** argv) {
         RECT r;
         if (!taskbar || !GetWindowRect(taskbar, &r)) return 1;
         std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
-        return 0;
-    }
-    if (command == L"tray") {
-        // Wine's taskbar shows each notification icon as a child window.
-        HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-        if (!taskbar) return 1;
-        EnumChildWindows(
-            taskbar,
-            [](HWND w, LPARAM) -> BOOL {
-                if (IsWindowVisible(w)) {
-                    const Window d = describe(w);
-                    std::printf("%ld %ld %ld %ld %ls\n", d.rect.left, d.rect.top, d.rect.right, d.rect.bottom,
-                                d.klass.c_str());
-                }
-                return TRUE;
-            },
-            0);
         return 0;
     }
     if (argc < 3) return usage();

@@ -31,7 +31,19 @@ void seed(int apps, int system) {
     if (system != MISSING) QVERIFY(registry_write_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE, system));
 }
 
+#ifndef _WIN32
 QString store_file() { return join_path(CONFIG_DIR, QString::fromLatin1(REGISTRY_STORE_FILE)); }
+#endif
+
+// Whether anything was ever written for the theme: the file store elsewhere,
+// the key itself on Windows.
+bool theme_store_exists() {
+#ifdef _WIN32
+    return registry_key_exists(REGISTRY_THEME_PATH);
+#else
+    return QFileInfo::exists(store_file());
+#endif
+}
 
 }  // namespace
 
@@ -71,7 +83,7 @@ private Q_SLOTS:
         ProgramDirs dirs;
         ProgramDirs::write(CONFIG_FILE, file);
         seed(apps, system);
-        const bool store_before = QFileInfo::exists(store_file());
+        const bool store_before = theme_store_exists();
 
         const auto sent_before = settings_change_broadcast_count();
         TrayApp tray(g_args.argc, g_args.argv);
@@ -86,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(read_value(APPS_THEME_VALUE), apps_after_exit);
         QCOMPARE(read_value(SYSTEM_THEME_VALUE), system_after_exit);
         // Not forcing never touches the store.
-        if (!forced) QCOMPARE(QFileInfo::exists(store_file()), store_before);
+        if (!forced) QCOMPARE(theme_store_exists(), store_before);
     }
 
     // The process ends without "Exit" while dark is forced: the values stay
@@ -110,14 +122,16 @@ private Q_SLOTS:
         QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
     }
 
-    // The store is each run's configuration folder, so values forced by one
-    // run are there for the next run's "Exit".
+#ifndef _WIN32
+    // The file store is each run's configuration folder, so values forced by
+    // one run are there for the next run's "Exit".
     void store_lives_beside_the_configuration() {
         ProgramDirs dirs;
         TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(QFileInfo::exists(store_file()));
         QVERIFY(store_file().startsWith(CONFIG_DIR));
     }
+#endif
 };
 
 QTEST_APPLESS_MAIN(TestTrayTheme)

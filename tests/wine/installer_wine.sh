@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows installer's round trip under wine: a silent per-user install,
+# the installed program starts and lays its overlay on the taskbar, and the
+# uninstaller removes every installed file, the Start-menu entry, its
+# registration and the Run value, and keeps the user's configuration.
+# usage: installer_wine.sh SETUP_EXE PROBE_EXE
+# Expects what scripts/test-windows.sh sets up: WINEPREFIX, DISPLAY with the
+# shell desktop, wine's services running.
+set -euo pipefail
+setup=$1 probe=$2
+work=$(mktemp -d /tmp/lumistrip-wine-setup.XXXXXX)
+app_pid=""
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wait_until() {
+  local limit=$(( $1 * 5 )); shift
+  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
+  return 1
+}
+probe() { wine "$probe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
+windows_path() { winepath -u "$(wine cmd /c "echo $1" 2>/dev/null </dev/null | tr -d '\r')"; }
+has_value() { wine reg query "$1" /v "$2" >/dev/null 2>&1 </dev/null; }
+has_key() { wine reg query "$1" >/dev/null 2>&1 </dev/null; }
+
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumistrip'
+install_dir=$(windows_path '%LOCALAPPDATA%')/Programs/Lumistrip
+shortcut=$(windows_path '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs/Lumistrip.lnk
+config_dir=$(windows_path '%APPDATA%')/Lumistrip
+
+note "silent install"
+wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed"
+[ -f "$install_dir/lumistrip.exe" ] || fail "no $install_dir/lumistrip.exe"
+for f in Qt5Core.dll platforms/qwindows.dll imageformats/qgif.dll assets/cats.gif pets icon.png \
+         Uninstall.exe licenses/THIRD-PARTY-NOTICES.txt; do
+  [ -e "$install_dir/$f" ] || fail "not installed: $f"
+done
+[ -f "$shortcut" ] || fail "no Start-menu entry"
+has_key "$uninstall_key" || fail "no Uninstall registration under the current user"
+note "$(find "$install_dir" -type f | wc -l) files in $install_dir"
+
+note "the installed program"
+(cd "$work" && exec wine "$install_dir/lumistrip.exe" >"$work/app.log" 2>&1 </dev/null) &
+app_pid=$!
+wait_until 30 probe overlay lumistrip.exe || { cat "$work/app.log"; fail "no overlay from the installed program"; }
+read -r ol ot or ob _ < <(probe overlay lumistrip.exe)
+[ "$ol $ot $or $ob" = "$(probe taskbar)" ] || fail "the overlay does not cover the taskbar"
+note "overlay on the taskbar at ($ol,$ot)-($or,$ob)"
+# Its configuration, and a Run value as "Start with Windows" writes it.
+mkdir -p "$config_dir"
+echo '{"force_dark_mode": false}' >"$config_dir/config.json"
+wine reg add "$run_key" /v Lumistrip /d "\"$(winepath -w "$install_dir/lumistrip.exe")\"" /f >/dev/null 2>&1 </dev/null
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+wait_until 10 bash -c "[ -z \"\$(wine '$probe' pid lumistrip.exe 2>/dev/null)\" ]" || fail "the program did not end"
+
+note "silent uninstall"
+wine "$install_dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+# The uninstaller runs from a copy of itself and returns at once.
+wait_until 30 bash -c "[ ! -e '$install_dir' ]" || fail "left behind: $(find "$install_dir" | head)"
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is left"
+has_value "$run_key" Lumistrip && fail "the Run value is left"
+has_key "$uninstall_key" && fail "the Uninstall registration is left"
+[ -f "$config_dir/config.json" ] || fail "the user's configuration was removed"
+echo "1 passed, 0 failed"
