@@ -419,6 +419,66 @@ private Q_SLOTS:
                                            "open_stream 1 2 48000", "close_stream", "close_library", "destroyed"}));
     }
 
+    // A read on a silent loopback stream may not return for a long time; the
+    // switches made meanwhile must still add up: after the last "on" capture
+    // goes on once sound plays, after the last "off" it ends. "sound" lets the
+    // stuck read return (and every later one at once).
+    void switches_while_a_read_waits_for_sound_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("capturing");
+        QTest::newRow("off, on") << QStringList{"off", "on"} << true;
+        QTest::newRow("off, on, off") << QStringList{"off", "on", "off"} << false;
+        QTest::newRow("off, on, off, on") << QStringList{"off", "on", "off", "on"} << true;
+        QTest::newRow("on while already on") << QStringList{"on", "on"} << true;
+        QTest::newRow("off, on twice") << QStringList{"off", "on", "on"} << true;
+        QTest::newRow("off, sound, on at once") << QStringList{"off", "sound", "on"} << true;
+        QTest::newRow("off, on, sound, off at once") << QStringList{"off", "on", "sound", "off"} << false;
+        QTest::newRow("rapid, ends on")
+            << QStringList{"off", "on", "off", "on", "off", "on", "off", "on"} << true;
+    }
+
+    void switches_while_a_read_waits_for_sound() {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, capturing);
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.then = Then::BlockForever;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QVERIFY(log_->wait_for("read_block", 1, 3s));
+        bool sound = false;
+        for (const QString& s : switches) {
+            if (s == "on") worker->start();
+            else if (s == "off") worker->stop();
+            else {
+                log_->release_blocked_reads();
+                sound = true;
+            }
+        }
+        if (!sound) log_->release_blocked_reads();
+
+        if (capturing) {
+            // Blocks keep coming, and keep reaching the GUI thread.
+            const int reads = log_->count("read_block");
+            QVERIFY(log_->wait_for("read_block", reads + 20, 5s));
+            QTRY_VERIFY(receiver.received.size() >= 10);
+            QVERIFY(worker->isRunning());
+            QVERIFY(worker->_running);
+        } else {
+            QVERIFY(ends(*worker));
+            const int reads = log_->count("read_block");
+            QTest::qWait(100);
+            QCOMPARE(log_->count("read_block"), reads);
+            QVERIFY(!worker->_running);
+        }
+        // Whatever came before, stop() ends it and releases everything.
+        worker->stop();
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(log_->count("close_library"), log_->count("open_library"));
+        QCOMPARE(log_->count("close_stream"), log_->count("open_stream"));
+    }
+
     void destroyed_while_capturing() {
         FakeCaptureScript script;
         script.pace = 5ms;
