@@ -205,6 +205,9 @@ void TrayApp::on_settings_closed() {
 void TrayApp::exit() {
     // The exit goes on whether or not the worker finished within its second.
     if (audio_processor && audio_processor->isRunning()) audio_processor->stop();
+    // Exit writes no configuration of its own, but a slider change in an open
+    // window that is still waiting for its rest must not be lost.
+    if (settings_dialog) settings_dialog->save_pending();
     theme_manager.restore_original_theme();
     overlay->hide();
     tray->setVisible(false);
