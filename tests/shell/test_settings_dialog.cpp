@@ -175,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(tab_texts(f.window->tabs), tabs);
         QCOMPARE(f.window->viz_enabled != nullptr, capture);
         QVERIFY(f.window->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(f.window->windowFlags() & Qt::Window);
+        // A type of its own, not Qt::Dialog: Qt::Dialog also has the Qt::Window bit.
+        QCOMPARE(f.window->windowType(), Qt::Window);
         QVERIFY(!f.window->parent());
         QCOMPARE(f.window->titleBar->objectName(), QString("titleBar"));
         QVERIFY(f.window->titleBar->findChild<QLabel*>()->text() == "Lumistrip Settings");
@@ -594,11 +595,29 @@ private Q_SLOTS:
 
     void tutorial_text_and_box() {
         Fixture f;
-        const QString text = tutorial_text();
-        QVERIFY(text.startsWith("<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>&bull; <b>Choose Background:</b>"));
-        QVERIFY(text.endsWith("&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in."));
-        QCOMPARE(text.count("<br>"), 15);
-        QCOMPARE(text.count("&bull;"), 9);
+        // The sixteen pieces as the design gives them, written out here on
+        // their own: the box must show exactly these, joined with nothing.
+        const QStringList pieces{
+            "<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>",
+            "&bull; <b>Choose Background:</b> Select a GIF or image for your taskbar.<br>",
+            "&bull; <b>Mode:</b> Control how the image is displayed (stretch, fit, tile).<br>",
+            "&bull; <b>Opacity:</b> Change the transparency of the background (max 90%).<br>",
+            "&bull; <b>X/Y Offset:</b> Pan the image left/right and up/down in 'Fit' mode.<br>",
+            "<br>",
+            "<b>Visualizer Tab:</b><br>",
+            "&bull; <b>Enable Visualizer:</b> Show an audio visualizer that reacts to system sound.<br>",
+            "&bull; <b>Height/Width/Position:</b> Customize the size and location of the visualizer.<br>",
+            "<br>",
+            "<b>Pet Tab:</b><br>",
+            "&bull; <b>Enable Pet:</b> Show an animated pet in your system tray that reacts to CPU usage.<br>",
+            "&bull; <b>Pet Tint & Opacity:</b> Apply a custom color overlay and control its transparency.<br>",
+            "<br>",
+            "<b>System Tab:</b><br>",
+            "&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in.",
+        };
+        QCOMPARE(pieces.size(), 16);
+        const QString text = pieces.join(QString());
+        QCOMPARE(tutorial_text(), text);
         QString title, shown;
         int buttons = 0;
         QTimer::singleShot(0, [&] {

@@ -201,7 +201,11 @@ private Q_SLOTS:
         ProgramDirs dirs;
         FakeAudio audio(true);
         TrayApp tray(g_args.argc, g_args.argv);
+        // Changed behind the overlay's back: only set_config makes it take
+        // Config again, so this shows that the entry told it, in both directions.
+        tray.cfg.set("display_mode", "Tile");
         tray.toggle_viz_action->trigger();
+        QCOMPARE(tray.overlay->display_mode, QString("Tile"));
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": true,"));
         QVERIFY(tray.audio_processor->isRunning());
@@ -209,7 +213,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
         QCOMPARE(tray.overlay->visualizer_data.size(), size_t(64));
 
+        tray.cfg.set("display_mode", "Mirror");
         tray.toggle_viz_action->trigger();
+        QCOMPARE(tray.overlay->display_mode, QString("Mirror"));
         QVERIFY(!tray.audio_processor->isRunning());
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(false));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": false,"));
