@@ -3,6 +3,7 @@
 #   assets/cats.gif   the default overlay picture (animated)
 #   icon.png          the tray icon
 #   pets/             the CPU pet's frames; docs/pets.png shows them all
+#   src/shell/images/drop-down-arrow.png   the combo boxes' arrow (a resource)
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,8 @@ trap 'rm -rf "$work"' EXIT
 "$build/tools/lumistrip_artgen" "$work"
 convert -delay 12 -loop 0 "$work"/cats/frame*.png -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
+mkdir -p "$root/src/shell/images"
+cp "$work/drop-down-arrow.png" "$root/src/shell/images/drop-down-arrow.png"
 # Each pet frame as one .ico holding 32, 24 and 16 px pictures.
 for dir in "$work"/pets/*/*; do
   rel=${dir#"$work"/}

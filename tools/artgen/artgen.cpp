@@ -1,7 +1,8 @@
 // Draws the program's own art as PNG frames: the default overlay picture
 // (walking cats under a dusk sky), the tray icon and the CPU pet's run
-// cycles. tools/make-art.sh turns the frames into assets/cats.gif, icon.png
-// and pets/<animal>/<theme>/*.ico.
+// cycles, and the combo boxes' drop-down arrow. tools/make-art.sh turns the
+// frames into assets/cats.gif, icon.png, pets/<animal>/<theme>/*.ico and
+// src/shell/images/drop-down-arrow.png.
 //
 // usage: lumistrip_artgen OUTPUT_DIR
 
@@ -130,6 +131,25 @@ QImage tray_icon() {
     return img;
 }
 
+// The combo boxes' drop-down arrow: a triangle pointing down in the sheet's
+// combo text colour, #ECEFF4, drawn at twice the size the sheet shows it so it
+// stays sharp on high-density screens.
+QImage drop_down_arrow() {
+    QImage img(24, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xEC, 0xEF, 0xF4));
+    QPainterPath path;
+    path.moveTo(2, 3);
+    path.lineTo(22, 3);
+    path.lineTo(12, 14);
+    path.closeSubpath();
+    p.drawPath(path);
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +164,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kFrames; ++f)
         if (!strip_frame(f).save(QStringLiteral("%1/cats/frame%2.png").arg(out).arg(f), "PNG")) return 1;
     if (!tray_icon().save(out + "/icon.png", "PNG")) return 1;
+    if (!drop_down_arrow().save(out + "/drop-down-arrow.png", "PNG")) return 1;
 
     // "light" frames are dark figures for light taskbars, "dark" the reverse.
     constexpr int kPetFrames = 6;
