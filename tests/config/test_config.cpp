@@ -187,7 +187,8 @@ private Q_SLOTS:
         QVERIFY(parsed);
         const JsonValue& object = nested ? (*parsed)["list"][1] : *parsed;
         QCOMPARE(keys_of(object), order);
-        for (const std::string& key : order) QCOMPARE(object[key].get<int>(), last[key]);
+        // Member by member in order: a lookup by key would search them all.
+        for (const auto& item : object.items()) QCOMPARE(item.value().get<int>(), last[item.key()]);
         if (nested) QCOMPARE(keys_of(*parsed), (std::vector<std::string>{"before", "list", "after"}));
         // Written back unchanged.
         QCOMPARE(parse_json_text(write_json_text(*parsed)), parsed);
