@@ -29,6 +29,13 @@ std::string file_text(std::int64_t members) {
     return text;
 }
 
+// One untimed round first: the allocator then has its pages, and what is
+// measured is the reading, not the first touch of fresh memory.
+template <class F>
+void warm_up(F&& once) {
+    once();
+}
+
 void set_per_member(benchmark::State& state) {
     state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                       benchmark::Counter::kIsIterationInvariantRate |
@@ -38,6 +45,7 @@ void set_per_member(benchmark::State& state) {
 
 void read_object(benchmark::State& state) {
     const std::string text = file_text(state.range(0));
+    warm_up([&] { benchmark::DoNotOptimize(parse_json_text(text)); });
     for (auto _ : state) {
         auto parsed = parse_json_text(text);
         benchmark::DoNotOptimize(parsed);
@@ -52,6 +60,7 @@ void read_array(benchmark::State& state) {
     std::string text = "[0";
     for (std::int64_t i = 1; i < state.range(0); ++i) text += ",\r\n  \"extra_value_" + std::to_string(i) + "\"";
     text += "]";
+    warm_up([&] { benchmark::DoNotOptimize(parse_json_text(text)); });
     for (auto _ : state) {
         auto parsed = parse_json_text(text);
         benchmark::DoNotOptimize(parsed);
@@ -62,6 +71,7 @@ BENCHMARK(read_array)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 
 void read_and_merge(benchmark::State& state) {
     const std::string text = file_text(state.range(0));
+    warm_up([&] { benchmark::DoNotOptimize(config_from_text(text)); });
     for (auto _ : state) {
         Config cfg = config_from_text(text);
         benchmark::DoNotOptimize(cfg);

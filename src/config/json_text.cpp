@@ -102,6 +102,7 @@ public:
             }
         }
         list_.emplace_back(std::move(key), std::move(value));
+        hashes_.push_back(hash);
         slots_[at] = {tag_of(hash), static_cast<std::uint32_t>(list_.size())};
         // At most half full, so a search ends soon on an empty slot.
         if (2 * list_.size() > slots_.size()) rebuild(2 * slots_.size());
@@ -114,6 +115,7 @@ public:
         // distinct needs none of its searches.
         for (auto& member : list_) map.emplace_back(std::move(member.first), std::move(member.second));
         list_.clear();
+        hashes_.clear();
         slots_.clear();
     }
 
@@ -129,10 +131,12 @@ private:
     static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
     // `size` is a power of two.
+    // The hashes are kept beside the members, so growing the table reads
+    // them in order instead of hashing every key again.
     void rebuild(std::size_t size) {
+        for (std::size_t i = hashes_.size(); i < list_.size(); ++i) hashes_.push_back(std::hash<std::string>{}(list_[i].first));
         slots_.assign(size, Slot{});
-        for (std::size_t i = 0; i < list_.size(); ++i)
-            place(std::hash<std::string>{}(list_[i].first), static_cast<std::uint32_t>(i + 1));
+        for (std::size_t i = 0; i < hashes_.size(); ++i) place(hashes_[i], static_cast<std::uint32_t>(i + 1));
     }
 
     void place(std::uint64_t hash, std::uint32_t position) {
@@ -142,6 +146,7 @@ private:
     }
 
     std::vector<std::pair<std::string, JsonValue>> list_;
+    std::vector<std::uint64_t> hashes_;  // of list_'s keys, once the table exists
     std::vector<Slot> slots_;
 };
 
