@@ -4,6 +4,7 @@
 #   icon.png          the tray icon, and src/lumistrip.ico, the Windows
 #                     program's icon, from it
 #   pets/             the CPU pet's frames; docs/pets.png shows them all
+#   src/shell/images/drop-down-arrow.png   the combo boxes' arrow (a resource)
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 convert -delay 12 -loop 0 "$work"/cats/frame*.png -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
 convert "$root/icon.png" -define icon:auto-resize=64,48,32,16 "$root/src/lumistrip.ico"
+mkdir -p "$root/src/shell/images"
+cp "$work/drop-down-arrow.png" "$root/src/shell/images/drop-down-arrow.png"
 # Each pet frame as one .ico holding 32, 24 and 16 px pictures.
 for dir in "$work"/pets/*/*; do
   rel=${dir#"$work"/}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
 
 namespace lumistrip {
 
@@ -186,13 +187,36 @@ Config load_config() {
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return Config();
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return Config();
+    return config_from_text(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
 
-    const auto parsed = parse_json_text(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+Config config_from_text(std::string_view text) {
+    std::optional<JsonValue> parsed = parse_json_text(text);
     if (!parsed || !parsed->is_object()) return Config();
 
-    Config cfg;
-    for (const auto& [key, value] : parsed->items()) cfg.set(key, value);
-    return cfg;
+    // One pass over the file's members with the default keys in a hash map:
+    // Config::set would search the whole map for every member, and a large
+    // (damaged or hostile) file would stall the start.
+    JsonValue merged = Config().snapshot();
+    // The ordered map is a vector underneath; as one, it is reached by
+    // position and appended to without a search.
+    using Members = JsonValue::object_t::Container;
+    Members& out = merged.get_ref<JsonValue::object_t&>();
+    Members& in = parsed->get_ref<JsonValue::object_t&>();
+    // Room for every member up front: the views below point into out's keys.
+    out.reserve(out.size() + in.size());
+    std::unordered_map<std::string_view, std::size_t> default_place;
+    default_place.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) default_place.emplace(out[i].first, i);
+    // The reader gives each key once, so a key that is no default is new.
+    for (auto& [key, value] : in) {
+        const auto found = default_place.find(key);
+        if (found != default_place.end())
+            out[found->second].second = std::move(value);
+        else
+            out.emplace_back(key, std::move(value));
+    }
+    return Config(std::move(merged));
 }
 
 void save_config(const Config& cfg) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumistrip {
@@ -90,6 +91,12 @@ double json_to_real(const JsonValue& v, double fallback);
 // Reads CONFIG_FILE once: the file's members merged over the defaults, or the
 // defaults alone when the file is missing or unreadable.
 Config load_config();
+
+// What load_config makes of the file's text: its members merged over the
+// defaults (a default key keeps its place and takes the file's value, other
+// keys follow in file order), or the defaults alone when the text is not one
+// JSON object. Linear in the number of members.
+Config config_from_text(std::string_view text);
 
 // Writes the whole of cfg to CONFIG_FILE, atomically: a failed write leaves
 // the previous file intact and says so in one line on standard output.

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace lumistrip {
 namespace {
@@ -70,6 +73,82 @@ void append_utf8(std::string& out, uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// An object's members in file order while it is read. A key given again keeps
+// its first place and takes the new value. Small objects (every real file) are
+// searched directly; past SMALL members the keys' hashes go into an open
+// table of (hash, position) slots, so a new key costs one look at one slot,
+// and the keys themselves are compared only when their hashes agree.
+class Members {
+public:
+    void put(std::string key, JsonValue value) {
+        if (slots_.empty() && list_.size() < SMALL) {
+            for (auto& member : list_)
+                if (member.first == key) {
+                    member.second = std::move(value);
+                    return;
+                }
+            list_.emplace_back(std::move(key), std::move(value));
+            if (list_.size() == SMALL) rebuild(4 * SMALL);
+            return;
+        }
+        const std::uint64_t hash = std::hash<std::string>{}(key);
+        std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+        for (; slots_[at].position != 0; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.tag == tag_of(hash) && list_[slot.position - 1].first == key) {
+                list_[slot.position - 1].second = std::move(value);
+                return;
+            }
+        }
+        list_.emplace_back(std::move(key), std::move(value));
+        hashes_.push_back(hash);
+        slots_[at] = {tag_of(hash), static_cast<std::uint32_t>(list_.size())};
+        // At most half full, so a search ends soon on an empty slot.
+        if (2 * list_.size() > slots_.size()) rebuild(2 * slots_.size());
+    }
+
+    void move_into(JsonValue& object) {
+        auto& map = object.get_ref<JsonValue::object_t&>();
+        map.reserve(list_.size());
+        // The ordered map is a vector underneath: appending keys known to be
+        // distinct needs none of its searches.
+        for (auto& member : list_) map.emplace_back(std::move(member.first), std::move(member.second));
+        list_.clear();
+        hashes_.clear();
+        slots_.clear();
+    }
+
+private:
+    static constexpr std::size_t SMALL = 16;
+
+    // Eight bytes, so the table of a large object stays small: the low bits
+    // of the hash pick the slot, its high half tells most keys apart.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t position = 0;  // in list_, from 1; 0 for an empty slot
+    };
+    static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+    // `size` is a power of two.
+    // The hashes are kept beside the members, so growing the table reads
+    // them in order instead of hashing every key again.
+    void rebuild(std::size_t size) {
+        for (std::size_t i = hashes_.size(); i < list_.size(); ++i) hashes_.push_back(std::hash<std::string>{}(list_[i].first));
+        slots_.assign(size, Slot{});
+        for (std::size_t i = 0; i < hashes_.size(); ++i) place(hashes_[i], static_cast<std::uint32_t>(i + 1));
+    }
+
+    void place(std::uint64_t hash, std::uint32_t position) {
+        std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+        while (slots_[at].position != 0) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = {tag_of(hash), position};
+    }
+
+    std::vector<std::pair<std::string, JsonValue>> list_;
+    std::vector<std::uint64_t> hashes_;  // of list_'s keys, once the table exists
+    std::vector<Slot> slots_;
+};
 
 class Reader {
 public:
@@ -150,6 +229,11 @@ private:
             ++p_;
             return true;
         }
+        // ordered_json finds a key by searching all members, so inserting
+        // member by member costs the square of their number. The members are
+        // gathered here instead, each key found again through a hash map, and
+        // handed over at the end in one go.
+        Members members;
         for (;;) {
             skip_ws();
             std::string key;
@@ -160,7 +244,7 @@ private:
             skip_ws();
             JsonValue member;
             if (!read_value(member, depth)) return false;
-            out[key] = std::move(member);  // a repeated key keeps its place, takes the last value
+            members.put(std::move(key), std::move(member));  // a repeated key keeps its place, takes the last value
             skip_ws();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -169,6 +253,7 @@ private:
             }
             if (*p_ == '}') {
                 ++p_;
+                members.move_into(out);
                 return true;
             }
             return false;

@@ -21,20 +21,14 @@ struct FeatherSpan {
     int outer_lo, inner_lo, inner_hi, outer_hi;
 };
 
-FeatherSpan feather_span(int n, int blend) {
-    if (n >= 2 * blend) return {0, blend, n - blend, n};
-    // Tiles step by n - blend, less than the feather width, so a full feather
-    // on both sides would overlap itself and many copies would pile up. Use
-    // ramps no longer than a step, with an opaque run of one step between
-    // them: the next tile fades in over this one's opaque run and covers its
-    // fade-out with its own opaque run. Every point then shows a straight
-    // cross-fade of two copies at full alpha, with no hard edge anywhere.
-    // The span sits in the middle of the source.
-    const int step = n - blend;
-    const int ramp = std::min(step, blend / 2);
-    const int margin = blend / 2 - ramp;
-    return {margin, margin + ramp, margin + ramp + step, margin + 2 * ramp + step};
-}
+// `blend` is 0 in a direction without a feather: opaque from end to end.
+FeatherSpan feather_span(int n, int blend) { return {0, blend, n - blend, n}; }
+
+// The feather along a direction of n pixels. One shorter than two feathers
+// (41 to 79 pixels, a picture as high as the taskbar among them) has none:
+// copies stepping by n - 40 would pile five or more deep and blur into a flat
+// wash, so there they meet edge to edge, each showing the picture unchanged.
+int feather_width(int n, int blend) { return n >= 2 * blend ? blend : 0; }
 
 QBrush linear_fade(QPointF from, QPointF to) {
     QLinearGradient g(from, to);
@@ -66,8 +60,8 @@ QBrush radial_fade(QPointF centre, qreal rx, qreal ry) {
 QImage feather_mask(QSize size, int blend) {
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
-    const FeatherSpan x = feather_span(size.width(), blend);
-    const FeatherSpan y = feather_span(size.height(), blend);
+    const FeatherSpan x = feather_span(size.width(), feather_width(size.width(), blend));
+    const FeatherSpan y = feather_span(size.height(), feather_width(size.height(), blend));
     const auto span = [](int from, int to) { return to - from; };
 
     QPainter p(&mask);
@@ -123,16 +117,20 @@ void TaskbarOverlay::paint_seamless_tiled(QPainter& painter, const QPixmap& sour
     const int w = source.width();
     const int h = source.height();
     if (w <= 0 || h <= 0) return;
-    const int step_x = w - BLEND_WIDTH;
-    const int step_y = h - BLEND_WIDTH;
-    if (step_x <= 0 || step_y <= 0) {
+    const int blend_x = feather_width(w, BLEND_WIDTH);
+    const int blend_y = feather_width(h, BLEND_WIDTH);
+    // 40 pixels or less in a direction, or no room for a feather in either:
+    // nothing to cross-fade, and Tile paints the same in one fill.
+    if (w <= BLEND_WIDTH || h <= BLEND_WIDTH || (blend_x == 0 && blend_y == 0)) {
         paint_tiled(painter, source);
         return;
     }
+    const int step_x = w - blend_x;
+    const int step_y = h - blend_y;
     const QPixmap tile = _get_blended_tile(source);
     const int W = width();
     const int H = height();
-    // Neighbours overlap by BLEND_WIDTH; the first row and column lie just
+    // Neighbours overlap by their feather; the first row and column lie just
     // outside the top and left edges, so the feathers there are never seen.
     for (int y = -h; y < H + h; y += step_y)
         for (int x = -w; x < W + w; x += step_x) painter.drawPixmap(x, y, tile);

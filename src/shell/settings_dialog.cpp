@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -128,8 +129,14 @@ SettingsDialog::SettingsDialog(Config& cfg_, TaskbarOverlay& parent_overlay, Cpu
       pet_manager(pet_manager_) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     oldPos = pos();
+    slider_rest = new QTimer(this);
+    slider_rest->setSingleShot(true);
+    slider_rest->setInterval(SLIDER_REST_MS);
+    connect(slider_rest, &QTimer::timeout, this, &SettingsDialog::save);
     init_ui();
 }
+
+SettingsDialog::~SettingsDialog() { save_pending(); }
 
 void SettingsDialog::init_ui() {
     auto* main_layout = new QVBoxLayout(this);
@@ -300,10 +307,10 @@ void SettingsDialog::connect_handlers() {
     connect(btn_choose, &QPushButton::clicked, this, [this] { choose_file(); });
     connect(mode_combo, &QComboBox::currentTextChanged, this, [this] { on_setting_changed(); });
     connect(opacity, &QSlider::valueChanged, this, &SettingsDialog::on_opacity_changed);
-    connect(opacity, &QSlider::sliderReleased, this, &SettingsDialog::save);
+    connect_slider(opacity);
     for (QSlider* slider : {bg_x_slider, bg_y_slider}) {
         connect(slider, &QSlider::valueChanged, this, [this] { on_bg_pos_changed(); });
-        connect(slider, &QSlider::sliderReleased, this, &SettingsDialog::save);
+        connect_slider(slider);
     }
     connect(glass, &QCheckBox::stateChanged, this, [this] { on_visual_setting_changed(); });
 
@@ -312,10 +319,10 @@ void SettingsDialog::connect_handlers() {
         connect(viz_theme_combo, &QComboBox::currentTextChanged, this, &SettingsDialog::on_viz_theme_changed);
         connect(viz_color_btn, &QPushButton::clicked, this, [this] { choose_viz_color(); });
         connect(viz_opacity_slider, &QSlider::valueChanged, this, &SettingsDialog::on_viz_opacity_changed);
-        connect(viz_opacity_slider, &QSlider::sliderReleased, this, &SettingsDialog::save);
+        connect_slider(viz_opacity_slider);
         for (QSlider* slider : {viz_sensitivity, viz_position, viz_width, viz_height_slider}) {
             connect(slider, &QSlider::valueChanged, this, [this] { on_viz_setting_changed(); });
-            connect(slider, &QSlider::sliderReleased, this, &SettingsDialog::save);
+            connect_slider(slider);
         }
     }
 
@@ -324,7 +331,7 @@ void SettingsDialog::connect_handlers() {
     connect(pet_tint_enabled, &QCheckBox::stateChanged, this, &SettingsDialog::on_pet_tint_changed);
     connect(pet_tint_btn, &QPushButton::clicked, this, [this] { choose_pet_tint_color(); });
     connect(pet_tint_opacity_slider, &QSlider::valueChanged, this, &SettingsDialog::on_pet_tint_opacity_changed);
-    connect(pet_tint_opacity_slider, &QSlider::sliderReleased, this, &SettingsDialog::save);
+    connect_slider(pet_tint_opacity_slider);
 
     connect(dark, &QCheckBox::stateChanged, this, &SettingsDialog::on_dark_mode_changed);
     connect(start, &QCheckBox::stateChanged, this, &SettingsDialog::on_start_changed);
@@ -333,7 +340,31 @@ void SettingsDialog::connect_handlers() {
     connect(website_btn, &QPushButton::clicked, this, [this] { open_website(); });
 }
 
-void SettingsDialog::save() { save_config(cfg); }
+// Connected after the slider's handler, so Config holds the new value first.
+void SettingsDialog::connect_slider(QSlider* slider) {
+    // A drag is written once, when the handle is let go. Any other change
+    // (wheel, keys, a click on the track) has no release to wait for: it is
+    // written once the value rests, so a burst of steps is one write.
+    connect(slider, &QSlider::valueChanged, this, [this, slider] {
+        if (!slider->isSliderDown()) slider_rest->start();
+    });
+    connect(slider, &QSlider::sliderReleased, this, &SettingsDialog::save);
+}
+
+void SettingsDialog::save() {
+    slider_rest->stop();
+    save_config(cfg);
+}
+
+void SettingsDialog::save_pending() {
+    if (slider_rest->isActive()) save();
+}
+
+void SettingsDialog::done(int result) {
+    // Every way of closing ends here: nothing the user changed stays unwritten.
+    save_pending();
+    QDialog::done(result);
+}
 
 void SettingsDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) oldPos = event->globalPos();
@@ -445,8 +476,9 @@ void SettingsDialog::on_pet_tint_changed(int state) {
 }
 
 void SettingsDialog::on_pet_tint_opacity_changed(int value) {
+    // Read at the pet's next frame; the file is written as for the other
+    // sliders, not at every value of a drag.
     cfg.set("pet_tint_opacity", value);
-    save();
 }
 
 void SettingsDialog::on_dark_mode_changed(int state) {

@@ -2,7 +2,10 @@
 
 // The settings window: frameless, dragged by its title bar and empty space,
 // with one control per setting. Every change goes into Config at once, is
-// applied at once, and reaches the file at once or when a slider is let go.
+// applied at once, and reaches the file at once or, for the sliders, when the
+// handle is let go; a slider change made without the handle (wheel, keys, a
+// click on the track) is written once the value has rested for
+// SLIDER_REST_MS, or when the window closes or goes, whichever comes first.
 
 #include "config/config.h"
 
@@ -18,6 +21,7 @@ class QLabel;
 class QMouseEvent;
 class QSlider;
 class QTabWidget;
+class QTimer;
 
 namespace lumistrip {
 
@@ -30,8 +34,15 @@ class SettingsDialog : public QDialog {
 
 public:
     SettingsDialog(Config& cfg, TaskbarOverlay& parent_overlay, CpuPetManager& pet_manager);
+    ~SettingsDialog() override;
 
+    static constexpr int SLIDER_REST_MS = 400;
+
+    // Writes the whole Config; a slider change waiting for its rest goes along.
     void save();
+    // Writes the file now if a slider change is still waiting for its rest.
+    void save_pending();
+    void done(int result) override;
     void show_tutorial();
     void open_website();
     void choose_file();
@@ -94,6 +105,8 @@ public:
     QCheckBox* enabled = nullptr;
     // MORE
     FitTextButton* website_btn = nullptr;
+    // Runs out once a slider change made without the handle has rested.
+    QTimer* slider_rest = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -108,6 +121,7 @@ private:
     QWidget* build_system_tab();
     QWidget* build_more_tab();
     void connect_handlers();
+    void connect_slider(QSlider* slider);
 };
 
 // The tutorial's rich text.

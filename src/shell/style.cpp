@@ -1,9 +1,22 @@
 #include "shell/style.h"
 
+#include <QtGlobal>
+
+// The sheet's images live in style.qrc. The library is static, so its
+// resources are registered by hand; at load time, before any sheet is set.
+static int register_style_resources() {
+    Q_INIT_RESOURCE(style);
+    return 0;
+}
+[[maybe_unused]] static const int style_resources_registered = register_style_resources();
+
 namespace lumistrip {
 
 // Later rules win over earlier ones of equal weight. The settings window gives
-// the object names (#titleBar, #closeButton, #greenButton, ...).
+// the object names (#titleBar, #closeButton, #greenButton, ...). The last five
+// rules make the look render whole: a slider tall enough for its 20 px handle,
+// an arrow in the combo boxes' drop-down, and a visible separator and check
+// indicators (checked or not) in the tray menu, in the sheet's own colours.
 const char* const ORVELLE_STYLESHEET = R"(
 QDialog, QWidget {
     font-family: 'Bungee', 'Segoe UI', sans-serif;
@@ -106,6 +119,21 @@ QSlider::groove:horizontal {
 }
 QSlider::handle:horizontal {
     background: #00FF7F; border: 2px solid black; width: 16px; height: 16px; margin: -7px 0; border-radius: 10px;
+}
+QSlider:horizontal {
+    min-height: 22px;
+}
+QComboBox::down-arrow {
+    image: url(:/lumistrip/drop-down-arrow.png); width: 12px; height: 8px;
+}
+QMenu::separator {
+    height: 1px; background: #4C566A; margin: 4px 10px;
+}
+QMenu::indicator {
+    width: 11px; height: 11px; border: 2px solid #9F5DFF; border-radius: 3px; margin-left: 4px;
+}
+QMenu::indicator:checked {
+    background-color: #00FF7F; border: 2px solid #00FF7F;
 }
 )";
 

@@ -129,9 +129,12 @@ void TrayApp::toggle_overlay() {
 void TrayApp::update_features_state() {
     if (audio_processor) {
         const bool wanted = cfg.get_bool("viz_enabled", false);
-        if (wanted && !audio_processor->isRunning())
+        // start() also while a stopped run still waits in its read (a silent
+        // loopback stream): the worker keeps the request, where a test of
+        // isRunning() would leave the visualizer off until the next switch.
+        if (wanted)
             audio_processor->start();
-        else if (!wanted && audio_processor->isRunning())
+        else if (audio_processor->isRunning())
             audio_processor->stop();  // waits at most 1000 ms
     }
 
@@ -202,6 +205,9 @@ void TrayApp::on_settings_closed() {
 void TrayApp::exit() {
     // The exit goes on whether or not the worker finished within its second.
     if (audio_processor && audio_processor->isRunning()) audio_processor->stop();
+    // Exit writes no configuration of its own, but a slider change in an open
+    // window that is still waiting for its rest must not be lost.
+    if (settings_dialog) settings_dialog->save_pending();
     theme_manager.restore_original_theme();
     overlay->hide();
     tray->setVisible(false);

@@ -68,7 +68,11 @@ AudioProcessor::AudioProcessor(Config& config, QObject* parent)
 }
 
 AudioProcessor::~AudioProcessor() {
-    _running = false;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        _running = false;
+        restart_ = false;
+    }
     {
         // A run that is still going is most likely waiting in a read that
         // delivers nothing while the system is silent, and may never return.
@@ -82,14 +86,49 @@ AudioProcessor::~AudioProcessor() {
 }
 
 void AudioProcessor::start(QThread::Priority priority) {
-    if (isRunning()) return;
-    _running = true;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        const bool was_running = _running.exchange(true);
+        if (!run_over_) {
+            // A run is under way. One that was told to stop is still waiting
+            // in a read: keep the request, or the visualizer stays off while
+            // the setting says on.
+            if (!was_running) restart_ = true;
+            return;
+        }
+        run_over_ = false;
+    }
+    // The last run has returned; its thread may still be finishing, and
+    // QThread::start would then do nothing.
+    wait();
     QThread::start(priority);
 }
 
 void AudioProcessor::stop() {
-    _running = false;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        _running = false;
+        restart_ = false;
+    }
     wait(1000);
+}
+
+bool AudioProcessor::keep_capturing() {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    if (!_running) return false;
+    restart_ = false;
+    return true;
+}
+
+bool AudioProcessor::restart_requested() {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    if (restart_ && _running) {
+        restart_ = false;
+        return true;
+    }
+    restart_ = false;
+    run_over_ = true;
+    return false;
 }
 
 void AudioProcessor::set_runner(std::shared_ptr<BackendRunner> runner) {
@@ -99,6 +138,11 @@ void AudioProcessor::set_runner(std::shared_ptr<BackendRunner> runner) {
 }
 
 void AudioProcessor::run() {
+    do capture_once();
+    while (restart_requested());
+}
+
+void AudioProcessor::capture_once() {
     std::shared_ptr<BackendRunner> runner;
     try {
         runner = std::make_shared<BackendRunner>(factory_());
@@ -120,7 +164,10 @@ void AudioProcessor::run() {
             device = choose_capture_device(output, runner->call([](CaptureBackend& b) { return b.loopback_devices(); }));
         if (!device) {
             print_line("Error: Could not find loopback device. Visualizer will not run.");
-            _running = false;
+            {
+                std::lock_guard<std::mutex> lock(state_mutex_);
+                _running = false;
+            }
             release(*runner, library_open);
             return;
         }
@@ -130,7 +177,7 @@ void AudioProcessor::run() {
         stream = format;
 
         // The flag is tested only here: a read in progress is never cut short.
-        while (_running) {
+        while (keep_capturing()) {
             const std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
             if (block.empty()) continue;
             const int bars = read_bar_count(_cfg.get("viz_bars", 64));

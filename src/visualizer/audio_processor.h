@@ -33,9 +33,14 @@ public:
     ~AudioProcessor() override;
 
     // QThread::start, with the run flag raised first, so that a stop() right
-    // after start() ends the run even before its thread has begun.
+    // after start() ends the run even before its thread has begun. While a run
+    // captures it does nothing. While a stopped run is still winding down (a
+    // read on a silent loopback stream can take any time) the request is kept:
+    // the run goes on capturing if it has not left its loop yet, and otherwise
+    // a fresh run follows as soon as it has released.
     void start(QThread::Priority priority = QThread::InheritPriority);
-    // Clears the run flag and waits at most 1000 ms for the run to end.
+    // Clears the run flag, drops a kept start request, and waits at most
+    // 1000 ms for the run to end.
     void stop();
 
     Config& _cfg;
@@ -48,6 +53,13 @@ protected:
     void run() override;
 
 private:
+    void capture_once();
+    // The loop's test of the run flag; a start request kept for this run is
+    // met by the run going on.
+    bool keep_capturing();
+    // At the end of a run: whether a start request came in while it wound down.
+    // When not, the run is over and the next start() begins a new thread.
+    bool restart_requested();
     void release(BackendRunner& runner, bool library_open);
     void set_runner(std::shared_ptr<BackendRunner> runner);
 
@@ -58,6 +70,11 @@ private:
     std::mutex p_mutex_;
     std::shared_ptr<BackendRunner> p;
     bool letting_go_ = false;
+    // Guarded by state_mutex_, with the changes of _running that must agree
+    // with them: a start() made while the run winds down is never lost.
+    std::mutex state_mutex_;
+    bool restart_ = false;
+    bool run_over_ = true;
     // The stream opened by the current run, by its format; empty outside a run.
     std::optional<StreamFormat> stream;
 };

@@ -1,8 +1,7 @@
 #include "visualizer/capture_portaudio.h"
 
+#include "visualizer/capture_portaudio_api.h"
 #include "visualizer/dynamic_library.h"
-
-#include <portaudio.h>
 
 namespace lumistrip {
 namespace {
@@ -14,27 +13,6 @@ constexpr const char* PORTAUDIO_LIBRARIES[] = {"portaudio.dll", "portaudio_x64.d
 #else
 constexpr const char* PORTAUDIO_LIBRARIES[] = {"libportaudio.so.2"};
 #endif
-
-// PaWasapi_IsLoopback: 1 for a WASAPI loopback device. Only Windows builds
-// with loopback support have it.
-using IsLoopbackFunction = int (*)(PaDeviceIndex);
-
-struct PortAudioApi {
-    decltype(&Pa_Initialize) initialize = nullptr;
-    decltype(&Pa_Terminate) terminate = nullptr;
-    decltype(&Pa_GetErrorText) error_text = nullptr;
-    decltype(&Pa_HostApiTypeIdToHostApiIndex) host_api_index = nullptr;
-    decltype(&Pa_GetHostApiInfo) host_api_info = nullptr;
-    decltype(&Pa_GetDeviceCount) device_count = nullptr;
-    decltype(&Pa_GetDeviceInfo) device_info = nullptr;
-    decltype(&Pa_OpenStream) open_stream = nullptr;
-    decltype(&Pa_StartStream) start_stream = nullptr;
-    decltype(&Pa_ReadStream) read_stream = nullptr;
-    decltype(&Pa_StopStream) stop_stream = nullptr;
-    decltype(&Pa_CloseStream) close_stream = nullptr;
-    IsLoopbackFunction is_loopback = nullptr;
-    std::string missing;
-};
 
 PortAudioApi load_portaudio() {
     PortAudioApi api;
@@ -66,7 +44,7 @@ const PortAudioApi& portaudio() {
 
 class PortAudioCaptureBackend final : public CaptureBackend {
 public:
-    PortAudioCaptureBackend() : api_(portaudio()) {}
+    explicit PortAudioCaptureBackend(const PortAudioApi& api) : api_(api) {}
     ~PortAudioCaptureBackend() override {
         close_stream();
         close_library();
@@ -106,8 +84,16 @@ public:
         input.sampleFormat = paInt16;
         input.suggestedLatency = info->defaultLowInputLatency;  // the device's own
         input.hostApiSpecificStreamInfo = nullptr;
-        check(api_.open_stream(&stream_, &input, nullptr, rate, FRAMES_PER_BLOCK, paNoFlag, nullptr, nullptr));
-        check(api_.start_stream(stream_));
+        PaStream* opened = nullptr;
+        check(api_.open_stream(&opened, &input, nullptr, rate, FRAMES_PER_BLOCK, paNoFlag, nullptr, nullptr));
+        stream_ = opened;
+        const PaError started = api_.start_stream(stream_);
+        if (started < 0) {
+            // The caller never learns of a stream that failed to start: close
+            // it here, before anyone can end the library under it.
+            close_stream();
+            fail(started);
+        }
     }
 
     std::vector<std::int16_t> read_block() override {
@@ -126,6 +112,8 @@ public:
     }
 
     void close_library() noexcept override {
+        // Never a stream left behind a terminated library: stop, close, terminate.
+        close_stream();
         if (!initialized_) return;
         api_.terminate();
         initialized_ = false;
@@ -155,7 +143,7 @@ private:
                 is_loopback(device)};
     }
 
-    const PortAudioApi& api_;
+    const PortAudioApi api_;
     bool initialized_ = false;
     PaStream* stream_ = nullptr;
     int channels_ = 0;
@@ -166,7 +154,11 @@ private:
 std::string missing_portaudio_library() { return portaudio().missing; }
 
 std::unique_ptr<CaptureBackend> make_portaudio_capture_backend() {
-    return std::make_unique<PortAudioCaptureBackend>();
+    return std::make_unique<PortAudioCaptureBackend>(portaudio());
+}
+
+std::unique_ptr<CaptureBackend> make_portaudio_capture_backend(const PortAudioApi& api) {
+    return std::make_unique<PortAudioCaptureBackend>(api);
 }
 
 std::unique_ptr<CaptureBackend> open_portaudio_loopback_backend() {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <sstream>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -145,6 +146,82 @@ private Q_SLOTS:
         QCOMPARE(ProgramDirs::read(CONFIG_FILE), file);
         save_config(cfg);
         QCOMPARE(ProgramDirs::read(CONFIG_FILE), QByteArray::fromStdString(write_json_text(expected)));
+    }
+
+    // Objects of any size keep the file's order, and a key given again keeps
+    // its first place and takes its last value, whether the object is read
+    // with a plain search or, once large, with its table of key hashes.
+    void large_objects_keep_order_and_the_duplicate_rule_data() {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("repeat_every");  // every n-th member repeats an earlier key; 0 for none
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("15, just below the table") << 15 << 4 << false;
+        QTest::newRow("16, the table is made") << 16 << 5 << false;
+        QTest::newRow("17") << 17 << 3 << false;
+        QTest::newRow("100, no repeats") << 100 << 0 << false;
+        QTest::newRow("5000, many repeats") << 5000 << 2 << false;
+        QTest::newRow("70000, some repeats") << 70000 << 7 << false;
+        QTest::newRow("3000, inside an array inside an object") << 3000 << 3 << true;
+    }
+
+    void large_objects_keep_order_and_the_duplicate_rule() {
+        QFETCH(int, members);
+        QFETCH(int, repeat_every);
+        QFETCH(bool, nested);
+        // The text, and what it must read as, built the plain way.
+        std::string text = "{";
+        std::vector<std::string> order;
+        std::map<std::string, int> last;
+        for (int i = 0; i < members; ++i) {
+            // Repeats go back to the first key, to keys of the search phase
+            // and to ones of the table phase.
+            const int id = (repeat_every && i % repeat_every == repeat_every - 1) ? (i * 7919) % (i / 2 + 1) : i;
+            const std::string key = "key " + std::to_string(id) + std::string(static_cast<std::size_t>(id % 3) * 9, 'x');
+            if (i) text += ", ";
+            text += "\"" + key + "\": " + std::to_string(i);
+            if (!last.count(key)) order.push_back(key);
+            last[key] = i;
+        }
+        text += "}";
+        if (nested) text = R"({"before": 1, "list": [true, )" + text + R"(, null], "after": 2})";
+
+        const auto parsed = parse_json_text(text);
+        QVERIFY(parsed);
+        const JsonValue& object = nested ? (*parsed)["list"][1] : *parsed;
+        QCOMPARE(keys_of(object), order);
+        // Member by member in order: a lookup by key would search them all.
+        for (const auto& item : object.items()) QCOMPARE(item.value().get<int>(), last[item.key()]);
+        if (nested) QCOMPARE(keys_of(*parsed), (std::vector<std::string>{"before", "list", "after"}));
+        // Written back unchanged.
+        QCOMPARE(parse_json_text(write_json_text(*parsed)), parsed);
+    }
+
+    // The merge over the defaults: default keys stay where the table puts
+    // them, whatever their place in the file; the rest follow in file order.
+    void large_file_merges_over_the_defaults() {
+        ProgramDirs dirs;
+        std::string text = "{";
+        std::vector<std::string> extras;
+        for (int i = 0; i < 20000; ++i) {
+            const std::string key = "extra " + std::to_string(i);
+            text += "\"" + key + "\": " + std::to_string(i) + ", ";
+            extras.push_back(key);
+            if (i == 10000) text += R"("viz_bars": 12, "opacity": 0.25, )";
+        }
+        text += R"("file_path": "last", "extra 3": "again", "viz_bars": 13})";
+
+        const Config cfg = config_from_text(text);
+        std::vector<std::string> expected = keys_of(DEFAULT_CONFIG);
+        expected.insert(expected.end(), extras.begin(), extras.end());
+        QCOMPARE(keys_of(cfg.snapshot()), expected);
+        QCOMPARE(cfg.get("viz_bars"), JsonValue(13));
+        QCOMPARE(cfg.get("opacity"), JsonValue(0.25));
+        QCOMPARE(cfg.get("file_path"), JsonValue("last"));
+        QCOMPARE(cfg.get("extra 3"), JsonValue("again"));
+        QCOMPARE(cfg.get("extra 19999"), JsonValue(19999));
+        // load_config reads a file the same way.
+        ProgramDirs::write(CONFIG_FILE, QByteArray::fromStdString(text));
+        QCOMPARE(load_config().snapshot(), cfg.snapshot());
     }
 
     void non_finite_numbers_round_trip() {

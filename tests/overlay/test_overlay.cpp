@@ -52,6 +52,15 @@ QString solid_picture(const QString& dir, int w, int h, const char* name = "pic.
 
 const QString kCatsGif = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/cats.gif");
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestOverlay : public QObject {
@@ -205,13 +214,31 @@ private Q_SLOTS:
         QVERIFY(!overlay->movie && !overlay->pixmap);
     }
 
+    // A shown overlay repaints itself at every frame of a running GIF, and
+    // only then: nothing else here asks it to paint.
     void gif_frames_repaint_the_overlay() {
         cfg_.set("file_path", kCatsGif.toStdString());
         auto overlay = make_overlay();
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};  // kept shown by the tracking tick
+        overlay->resize(800, 40);
         overlay->apply_settings();
+        overlay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        QVERIFY(overlay->movie && overlay->movie->frameCount() > 1);
+
+        PaintCounter paints;
+        overlay->installEventFilter(&paints);
         QSignalSpy frames(overlay->movie, &QMovie::frameChanged);
-        QVERIFY(frames.wait(2000));
-        QVERIFY(!painted_area(render(*overlay, 800, 40)).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 3, 1000);
+        QVERIFY(!painted_area(overlay->grab().toImage()).isEmpty());
+
+        // Held still, it is not repainted any more.
+        overlay->movie->setPaused(true);
+        QTest::qWait(100);
+        const int settled = paints.count;
+        QTest::qWait(500);
+        QCOMPARE(paints.count, settled);
     }
 
     void tracking_tick() {

@@ -132,8 +132,9 @@ private Q_SLOTS:
         QTest::newRow("200x100 on 800x40")
             << QSize(200, 100) << QSize(800, 40) << QList<int>{-200, -40, 120, 280, 440, 600, 760, 920}
             << QList<int>{-100, -40, 20, 80} << 32;
-        QTest::newRow("41x41 on 800x40") << QSize(41, 41) << QSize(800, 40) << QList<int>{} << QList<int>{}
-                                         << 882 * 122;
+        // 48 high, too short for a feather: rows step by the whole height.
+        QTest::newRow("640x48 on 800x40") << QSize(640, 48) << QSize(800, 40) << QList<int>{-640, -40, 560, 1160}
+                                          << QList<int>{-48, 0, 48} << 12;
     }
 
     void seamless_draw_grid() {
@@ -228,6 +229,9 @@ private Q_SLOTS:
         QTest::newRow("40x300") << QSize(40, 300);
         QTest::newRow("300x10") << QSize(300, 10);
         QTest::newRow("7x7") << QSize(7, 7);
+        // No room for a feather in either direction.
+        QTest::newRow("41x41") << QSize(41, 41);
+        QTest::newRow("79x60") << QSize(79, 60);
     }
 
     void seamless_paints_small_sources_as_tile() {
@@ -241,54 +245,52 @@ private Q_SLOTS:
         QVERIFY(!overlay->_blended_tile_cache);  // no feathered tile for these
     }
 
-    // Sources from 41 to 79 pixels in a direction: steps shorter than the
-    // feather. They must cover the overlay at full alpha where the other
-    // direction has no seam, and fade without a hard edge.
-    void short_sources_cross_fade_smoothly_data() {
+    // Sources from 41 to 79 pixels in one direction: that direction has no
+    // feather, so copies meet edge to edge there and the picture shows
+    // unchanged, at full alpha, wherever the other direction has no seam.
+    // A picture exactly as high as the taskbar shows as itself.
+    void short_sources_show_the_picture_across_their_short_side_data() {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("overlay");
         QTest::newRow("640x48 on 800x40 (the default picture)") << QSize(640, 48) << QSize(800, 40);
+        QTest::newRow("640x48 on 800x30") << QSize(640, 48) << QSize(800, 30);
         QTest::newRow("640x48 on 800x48") << QSize(640, 48) << QSize(800, 48);
+        QTest::newRow("640x48 on 800x72") << QSize(640, 48) << QSize(800, 72);
+        QTest::newRow("640x79 on 800x72") << QSize(640, 79) << QSize(800, 72);
         QTest::newRow("48x100 on 800x40") << QSize(48, 100) << QSize(800, 40);
-        QTest::newRow("41x41 on 800x40") << QSize(41, 41) << QSize(800, 40);
-        QTest::newRow("60x70 on 400x96") << QSize(60, 70) << QSize(400, 96);
-        QTest::newRow("79x79 on 400x96") << QSize(79, 79) << QSize(400, 96);
+        QTest::newRow("60x200 on 400x96") << QSize(60, 200) << QSize(400, 96);
     }
 
-    void short_sources_cross_fade_smoothly() {
+    void short_sources_show_the_picture_across_their_short_side() {
         QFETCH(QSize, source);
         QFETCH(QSize, overlay);
-        const QImage src = smooth_image(source.width(), source.height());
+        const QImage src = numbered_image(source.width(), source.height());
         const QImage image = render_mode(cfg_, "Seamless", pixmap_of(src), overlay);
-        // A direction of 80 pixels or more has its ordinary seams, 40 pixels
-        // at the start of each step, where the alpha dips to 0.75.
+        const int w = source.width();
+        const int h = source.height();
+        // The long direction steps by n - 40 with a seam over the first 40
+        // pixels of each step; the short one steps by n.
+        const int step_x = w >= 80 ? w - 40 : w;
+        const int step_y = h >= 80 ? h - 40 : h;
         const auto seam = [](int pos, int size) { return size >= 80 && (pos + size) % (size - 40) < 40; };
-        const auto in_seam = [&](int x, int y) { return seam(x, source.width()) || seam(y, source.height()); };
-        // A hard edge jumps by a whole step's worth of the gradient (n - 40
-        // pixels of it); the cross-fades move by a few pixels' worth at most,
-        // where four tiles meet.
-        const int step_x = 255 / (source.width() - 1) + 1;
-        const int step_y = 255 / (source.height() - 1) + 1;
-        int worst_x = 0, worst_y = 0;
+        int checked = 0;
         for (int y = 0; y < overlay.height(); ++y) {
             for (int x = 0; x < overlay.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                if (!in_seam(x, y) && qAlpha(p) != 255)
-                    QFAIL(qPrintable(QStringLiteral("alpha %1 at (%2, %3)").arg(qAlpha(p)).arg(x).arg(y)));
                 if (qAlpha(p) < 191) QFAIL(qPrintable(QStringLiteral("gap at (%1, %2)").arg(x).arg(y)));
-                if (in_seam(x, y)) continue;
-                if (x > 0 && !in_seam(x - 1, y)) {
-                    const int d = std::abs(qRed(p) - qRed(image.pixel(x - 1, y)));
-                    worst_x = std::max(worst_x, d);
-                }
-                if (y > 0 && !in_seam(x, y - 1)) {
-                    const int d = std::abs(qGreen(p) - qGreen(image.pixel(x, y - 1)));
-                    worst_y = std::max(worst_y, d);
-                }
+                if (seam(x, w) || seam(y, h)) continue;
+                const int sx = (x + w) % step_x;
+                const int sy = (y + h) % step_y;
+                if (p != src.pixel(sx, sy))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) does not show source pixel (%3, %4)")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(sx)
+                                         .arg(sy)));
+                ++checked;
             }
         }
-        QVERIFY2(worst_x <= 3 * step_x, qPrintable(QStringLiteral("jump %1 across").arg(worst_x)));
-        QVERIFY2(worst_y <= 3 * step_y, qPrintable(QStringLiteral("jump %1 down").arg(worst_y)));
+        QVERIFY(checked >= overlay.width() * overlay.height() / 4);
     }
 
     void tile_is_made_once_per_still_picture() {

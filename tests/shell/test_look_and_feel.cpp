@@ -4,6 +4,7 @@
 // which makes its own QApplication.
 
 #include "overlay/taskbar_overlay.h"
+#include "shell/settings_dialog.h"
 #include "shell/style.h"
 #include "shell/tray_app.h"
 #include "support/program_dirs.h"
@@ -11,16 +12,21 @@
 #include "support/tray_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <iostream>
+#include <map>
 #include <sstream>
 
 using namespace lumistrip;
 using lumistrip::testing::AppArguments;
+using lumistrip::testing::FakeAudio;
 using lumistrip::testing::ProgramDirs;
 using lumistrip::testing::StdoutCapture;
 
@@ -31,6 +37,34 @@ AppArguments g_args;
 const QString kBungee = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/Bungee-Regular.ttf");
 
 QColor colour_at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+// Pixels of exactly `colour` in `area` of `image`.
+int count_of(const QImage& image, const QRect& area, const QColor& colour) {
+    int n = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+// The settings window's widget of the given field name, on its shown tab.
+QWidget* shown_field(SettingsDialog& w, const QString& name) {
+    const std::map<QString, QWidget*> fields{
+        {"mode_combo", w.mode_combo},
+        {"viz_theme_combo", w.viz_theme_combo},
+        {"pet_animal_combo", w.pet_animal_combo},
+        {"opacity", w.opacity},
+        {"bg_x_slider", w.bg_x_slider},
+        {"viz_sensitivity", w.viz_sensitivity},
+        {"viz_height_slider", w.viz_height_slider},
+        {"pet_tint_opacity_slider", w.pet_tint_opacity_slider},
+    };
+    QWidget* field = fields.at(name);
+    for (int i = 0; i < w.tabs->count(); ++i)
+        if (w.tabs->widget(i)->isAncestorOf(field)) w.tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    return field;
+}
 
 }  // namespace
 
@@ -79,7 +113,10 @@ private Q_SLOTS:
             "QTabBar::tab:selected", "QGroupBox", "QLabel, QCheckBox", "#clarificationLabel",
             "QCheckBox::indicator", "QCheckBox::indicator:checked", "QPushButton", "QPushButton:hover",
             "QPushButton:pressed", "#greenButton", "#yellowButton", "QComboBox", "QComboBox::drop-down",
-            "QComboBox QAbstractItemView", "QSlider::groove:horizontal", "QSlider::handle:horizontal"};
+            "QComboBox QAbstractItemView", "QSlider::groove:horizontal", "QSlider::handle:horizontal",
+            // Added after the first thirty, so these win where they overlap.
+            "QSlider:horizontal", "QComboBox::down-arrow", "QMenu::separator", "QMenu::indicator",
+            "QMenu::indicator:checked"};
         QStringList selectors;
         const QString sheet(ORVELLE_STYLESHEET);
         for (const QString& rule : sheet.split('}', Qt::SkipEmptyParts)) {
@@ -110,6 +147,115 @@ private Q_SLOTS:
         QCOMPARE(colour_at(image, active.right() - 2, active.center().y()), QColor("#9F5DFF"));
         const QRect last = menu.actionGeometry(menu.actions().last());
         QCOMPARE(colour_at(image, last.right() - 2, last.center().y()), QColor("#100C2A"));
+    }
+
+    // The separator above "Exit" shows as a grey line, and a checkable entry
+    // shows its state either way: a green box when on, a purple ring when off.
+    void tray_menu_separator_and_indicators() {
+        ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, R"({"overlay_enabled": true, "pet_enabled": false})");
+        TrayApp tray(g_args.argc, g_args.argv);
+        QMenu& menu = *tray.menu;
+        menu.adjustSize();
+        const QImage image = menu.grab().toImage();
+        const auto row_of = [&](const QString& text) {
+            for (QAction* a : menu.actions())
+                if (a->text() == text) return menu.actionGeometry(a);
+            return QRect();
+        };
+        QAction* separator = nullptr;
+        for (QAction* a : menu.actions())
+            if (a->isSeparator()) separator = a;
+        QVERIFY(separator);
+        const QRect line = menu.actionGeometry(separator);
+        QVERIFY2(count_of(image, line, QColor("#4C566A")) >= line.width() / 2,
+                 qPrintable(QString::number(count_of(image, line, QColor("#4C566A")))));
+
+        const auto indicator_area = [](const QRect& row) { return QRect(row.left(), row.top(), 30, row.height()); };
+        const QRect on = row_of("Enable Overlay");
+        const QRect off = row_of("Enable CPU Pet");
+        QVERIFY(!on.isEmpty() && !off.isEmpty());
+        QVERIFY(count_of(image, indicator_area(on), QColor("#00FF7F")) >= 40);
+        QVERIFY(count_of(image, indicator_area(off), QColor("#9F5DFF")) >= 20);
+        QCOMPARE(count_of(image, indicator_area(off), QColor("#00FF7F")), 0);
+        // An entry that cannot be checked has no indicator.
+        QCOMPARE(count_of(image, indicator_area(row_of("Settings")), QColor("#9F5DFF")), 0);
+    }
+
+    // The combo boxes' drop-down area holds an arrow pointing down, in the
+    // combo text colour, so they do not read as text fields.
+    void combo_boxes_show_their_arrow_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Mode") << "mode_combo";
+        QTest::newRow("Theme") << "viz_theme_combo";
+        QTest::newRow("Animal") << "pet_animal_combo";
+    }
+
+    void combo_boxes_show_their_arrow() {
+        QFETCH(QString, field);
+        ProgramDirs dirs;
+        FakeAudio audio(true);
+        TrayApp tray(g_args.argc, g_args.argv);
+        tray.open_settings();
+        QWidget* combo = shown_field(*tray.settings_dialog, field);
+        const QImage image = combo->grab().toImage();
+        const QRect drop_down(image.width() - 24, 0, 24, image.height());
+        const QColor ink("#ECEFF4");
+        QVERIFY2(count_of(image, drop_down, ink) >= 12, qPrintable(QString::number(count_of(image, drop_down, ink))));
+        // Wider at the top than at the bottom: it points down.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (count_of(image, QRect(drop_down.left(), y, drop_down.width(), 1), ink) > 0) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        QVERIFY(bottom > top);
+        QVERIFY(count_of(image, QRect(drop_down.left(), top, 24, 1), ink) >
+                count_of(image, QRect(drop_down.left(), bottom, 24, 1), ink));
+    }
+
+    // A slider's handle is a 16 px green disc in a 2 px black ring, 20 px in
+    // all, and the slider leaves room for all of it.
+    void slider_handles_render_whole_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* name : {"opacity", "bg_x_slider", "viz_sensitivity", "viz_height_slider",
+                                 "pet_tint_opacity_slider"})
+            QTest::newRow(name) << name;
+    }
+
+    void slider_handles_render_whole() {
+        QFETCH(QString, field);
+        ProgramDirs dirs;
+        FakeAudio audio(true);
+        TrayApp tray(g_args.argc, g_args.argv);
+        tray.open_settings();
+        QWidget* slider = shown_field(*tray.settings_dialog, field);
+        const QImage image = slider->grab().toImage();
+        const QColor green("#00FF7F");
+        // The handle's middle column: halfway across the columns with green.
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (count_of(image, QRect(x, 0, 1, image.height()), green) > 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        QVERIFY(left >= 0);
+        const int column = (left + right) / 2;
+        // The disc's own rows, its edge rows softened a little by antialiasing.
+        const auto greenish = [&](int y) {
+            const QColor c = colour_at(image, column, y);
+            return c.red() < 16 && c.green() > 224 && c.blue() > 100 && c.blue() < 140;
+        };
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (greenish(y)) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        QVERIFY2(first >= 2 && last <= image.height() - 3,
+                 qPrintable(QString("green rows %1 to %2 of %3").arg(first).arg(last).arg(image.height())));
+        QCOMPARE(last - first + 1, 16);
+        for (int y : {first - 2, first - 1, last + 1, last + 2}) QCOMPARE(colour_at(image, column, y), QColor(Qt::black));
     }
 
     // Rules 21 to 25: a raised push button with a darker 6 px bottom edge; the

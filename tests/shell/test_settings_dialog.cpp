@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QWheelEvent>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -98,6 +99,57 @@ void drag(QSlider* slider, std::initializer_list<int> values, const std::functio
     slider->setSliderDown(false);  // emits sliderReleased
 }
 
+// The sliders by their field names, with the key each writes and how the
+// slider's value is stored there.
+struct SliderCase {
+    QSlider* slider;
+    const char* key;
+    JsonValue stored;
+};
+SliderCase slider_case(SettingsDialog& w, const QString& name) {
+    const auto percent = [](QSlider* s) { return JsonValue(s->value() / 100.0); };
+    if (name == "opacity") return {w.opacity, "opacity", JsonValue(std::max(0.1, w.opacity->value() / 100.0))};
+    if (name == "bg_x_slider") return {w.bg_x_slider, "bg_x_offset", JsonValue(w.bg_x_slider->value())};
+    if (name == "bg_y_slider") return {w.bg_y_slider, "bg_y_offset", JsonValue(w.bg_y_slider->value())};
+    if (name == "viz_opacity_slider") return {w.viz_opacity_slider, "viz_opacity", percent(w.viz_opacity_slider)};
+    if (name == "viz_sensitivity") return {w.viz_sensitivity, "viz_sensitivity", JsonValue(w.viz_sensitivity->value())};
+    if (name == "viz_position") return {w.viz_position, "viz_position", JsonValue(w.viz_position->value())};
+    if (name == "viz_width") return {w.viz_width, "viz_width", JsonValue(w.viz_width->value())};
+    if (name == "viz_height_slider") return {w.viz_height_slider, "viz_height", JsonValue(w.viz_height_slider->value())};
+    if (name == "pet_tint_opacity_slider")
+        return {w.pet_tint_opacity_slider, "pet_tint_opacity", JsonValue(w.pet_tint_opacity_slider->value())};
+    return {nullptr, "", JsonValue()};
+}
+const QStringList SLIDER_NAMES{"opacity",         "bg_x_slider",  "bg_y_slider",
+                               "viz_opacity_slider", "viz_sensitivity", "viz_position",
+                               "viz_width",       "viz_height_slider", "pet_tint_opacity_slider"};
+
+// Shows the tab that holds `widget`, so it has its real size.
+void show_tab_of(SettingsDialog& w, QWidget* widget) {
+    for (int i = 0; i < w.tabs->count(); ++i)
+        if (w.tabs->widget(i)->isAncestorOf(widget)) w.tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+}
+
+// A change of `slider` that is not a drag of its handle, away from the
+// nearer end: "wheel", "arrow" key, "page" key, or a click on the "track".
+void move_without_handle(QSlider* slider, const QString& input) {
+    const bool up = slider->value() < (slider->minimum() + slider->maximum()) / 2;
+    if (input == "wheel") {
+        const QPoint at = slider->rect().center();
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    } else if (input == "arrow") {
+        QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+    } else if (input == "page") {
+        QTest::keyClick(slider, up ? Qt::Key_PageUp : Qt::Key_PageDown);
+    } else {
+        const int x = up ? slider->width() - 3 : 2;
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
+    }
+}
+
 QStringList tab_texts(const QTabWidget* tabs) {
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
@@ -123,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(tab_texts(f.window->tabs), tabs);
         QCOMPARE(f.window->viz_enabled != nullptr, capture);
         QVERIFY(f.window->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(f.window->windowFlags() & Qt::Window);
+        // A type of its own, not Qt::Dialog: Qt::Dialog also has the Qt::Window bit.
+        QCOMPARE(f.window->windowType(), Qt::Window);
         QVERIFY(!f.window->parent());
         QCOMPARE(f.window->titleBar->objectName(), QString("titleBar"));
         QVERIFY(f.window->titleBar->findChild<QLabel*>()->text() == "Lumistrip Settings");
@@ -277,6 +330,76 @@ private Q_SLOTS:
         QCOMPARE(f.in_file("opacity"), JsonValue(0.7));
     }
 
+    // A change with no handle to let go of still reaches the file: once the
+    // value has rested, or when the window closes, whichever comes first.
+    void slider_changes_without_release_reach_the_file_data() {
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("then");
+        for (const QString& slider : SLIDER_NAMES)
+            for (const char* input : {"wheel", "arrow", "page", "track"})
+                QTest::newRow(qPrintable(slider + ", " + input + ", closed at once"))
+                    << slider << QString(input) << "close";
+        for (const char* input : {"wheel", "arrow", "page", "track"})
+            QTest::newRow(qPrintable(QString("opacity, ") + input + ", rests")) << "opacity" << QString(input) << "rest";
+        QTest::newRow("pet_tint_opacity_slider, track, rests") << "pet_tint_opacity_slider" << "track" << "rest";
+        QTest::newRow("viz_width, wheel, rests") << "viz_width" << "wheel" << "rest";
+    }
+
+    void slider_changes_without_release_reach_the_file() {
+        QFETCH(QString, slider);
+        QFETCH(QString, input);
+        QFETCH(QString, then);
+        Fixture f;
+        SettingsDialog& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSlider* s = slider_case(w, slider).slider;
+        show_tab_of(w, s);
+        s->setFocus();
+        const int before = s->value();
+        move_without_handle(s, input);
+        QVERIFY2(s->value() != before, qPrintable(QString::number(before)));
+        const SliderCase moved = slider_case(w, slider);
+        QCOMPARE(f.cfg.get(moved.key), moved.stored);
+        QVERIFY(!f.written());  // not at every step
+
+        if (then == "rest") {
+            QTRY_VERIFY_WITH_TIMEOUT(f.written(), 5 * SettingsDialog::SLIDER_REST_MS);
+            QCOMPARE(f.in_file(moved.key), moved.stored);
+            // One write for the change, not one more later.
+            f.forget();
+            QTest::qWait(2 * SettingsDialog::SLIDER_REST_MS);
+            QVERIFY(!f.written());
+        } else {
+            w.titleBar->findChild<QPushButton*>("closeButton")->click();
+            QVERIFY(f.written());
+            QCOMPARE(f.in_file(moved.key), moved.stored);
+        }
+    }
+
+    // A drag is written once, on release, by every slider alike; the value
+    // that rests afterwards is not written again.
+    void a_drag_writes_once_on_release_data() {
+        QTest::addColumn<QString>("slider");
+        for (const QString& slider : SLIDER_NAMES) QTest::newRow(qPrintable(slider)) << slider;
+    }
+
+    void a_drag_writes_once_on_release() {
+        QFETCH(QString, slider);
+        Fixture f;
+        QSlider* s = slider_case(*f.window, slider).slider;
+        const int low = s->minimum() + 5;
+        drag(s, {low + 30, low + 20, low + 10, low}, [&](int) { QVERIFY(!f.written()); });
+        const SliderCase moved = slider_case(*f.window, slider);
+        QVERIFY(f.written());
+        QCOMPARE(f.in_file(moved.key), moved.stored);
+        f.forget();
+        QTest::qWait(2 * SettingsDialog::SLIDER_REST_MS);
+        f.window->close();
+        QVERIFY(!f.written());
+    }
+
     void x_offset_also_writes_y() {
         Fixture f(R"({"bg_y_offset": 130})");
         drag(f.window->bg_x_slider, {20});
@@ -423,16 +546,15 @@ private Q_SLOTS:
         w.pet_tint_enabled->click();
         QCOMPARE(f.in_file("pet_tint_enabled"), JsonValue(true));
 
-        // The tint opacity reaches the file at every value, and once more on release.
-        int writes = 0;
+        // The tint opacity follows the handle in Config, and reaches the file
+        // on release, like the other sliders.
         f.forget();
         drag(w.pet_tint_opacity_slider, {40, 30, 20}, [&](int v) {
-            QCOMPARE(f.in_file("pet_tint_opacity"), JsonValue(v));
-            ++writes;
-            f.forget();
+            QCOMPARE(f.cfg.get("pet_tint_opacity"), JsonValue(v));
+            QVERIFY(!f.written());
         });
-        QCOMPARE(writes, 3);
         QVERIFY(f.written());  // the release
+        QCOMPARE(f.in_file("pet_tint_opacity"), JsonValue(20));
         QCOMPARE(f.cfg.get("pet_tint_opacity"), JsonValue(20));
     }
 
@@ -480,11 +602,29 @@ private Q_SLOTS:
 
     void tutorial_text_and_box() {
         Fixture f;
-        const QString text = tutorial_text();
-        QVERIFY(text.startsWith("<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>&bull; <b>Choose Background:</b>"));
-        QVERIFY(text.endsWith("&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in."));
-        QCOMPARE(text.count("<br>"), 15);
-        QCOMPARE(text.count("&bull;"), 9);
+        // The sixteen pieces as the design gives them, written out here on
+        // their own: the box must show exactly these, joined with nothing.
+        const QStringList pieces{
+            "<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>",
+            "&bull; <b>Choose Background:</b> Select a GIF or image for your taskbar.<br>",
+            "&bull; <b>Mode:</b> Control how the image is displayed (stretch, fit, tile).<br>",
+            "&bull; <b>Opacity:</b> Change the transparency of the background (max 90%).<br>",
+            "&bull; <b>X/Y Offset:</b> Pan the image left/right and up/down in 'Fit' mode.<br>",
+            "<br>",
+            "<b>Visualizer Tab:</b><br>",
+            "&bull; <b>Enable Visualizer:</b> Show an audio visualizer that reacts to system sound.<br>",
+            "&bull; <b>Height/Width/Position:</b> Customize the size and location of the visualizer.<br>",
+            "<br>",
+            "<b>Pet Tab:</b><br>",
+            "&bull; <b>Enable Pet:</b> Show an animated pet in your system tray that reacts to CPU usage.<br>",
+            "&bull; <b>Pet Tint & Opacity:</b> Apply a custom color overlay and control its transparency.<br>",
+            "<br>",
+            "<b>System Tab:</b><br>",
+            "&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in.",
+        };
+        QCOMPARE(pieces.size(), 16);
+        const QString text = pieces.join(QString());
+        QCOMPARE(tutorial_text(), text);
         QString title, shown;
         int buttons = 0;
         QTimer::singleShot(0, [&] {

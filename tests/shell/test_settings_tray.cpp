@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -88,6 +90,30 @@ private Q_SLOTS:
         entry(tray, "Settings")->trigger();  // a new window from Config
         QVERIFY(tray.settings_dialog && tray.settings_dialog.get() != window.data());
         QVERIFY(tray.settings_dialog->pet_enabled->isChecked());
+    }
+
+    // A slider step with no release (here a key) made just before "Exit", with
+    // the window still open, is in the file when the program has ended.
+    void exit_keeps_a_slider_change_of_the_open_window_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("arrow") << Qt::Key_Left << 0.79;
+        QTest::newRow("page") << Qt::Key_PageDown << 0.7;
+    }
+    void exit_keeps_a_slider_change_of_the_open_window() {
+        QFETCH(Qt::Key, key);
+        QFETCH(double, opacity);
+        ProgramDirs dirs;
+        TrayApp tray(g_args.argc, g_args.argv);
+        entry(tray, "Settings")->trigger();
+        QTest::keyClick(tray.settings_dialog->opacity, key);
+        QCOMPARE(tray.cfg.get("opacity"), JsonValue(opacity));
+        QVERIFY(!QFile::exists(CONFIG_FILE));
+        QTimer::singleShot(0, [&] { entry(tray, "Exit")->trigger(); });
+        QCOMPARE(tray.run(), 0);
+        QFile f(CONFIG_FILE);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(JsonValue::parse(f.readAll().toStdString()).value("opacity", JsonValue()), JsonValue(opacity));
     }
 
     void overlay_box_and_menu_follow_each_other() {

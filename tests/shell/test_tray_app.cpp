@@ -201,7 +201,11 @@ private Q_SLOTS:
         ProgramDirs dirs;
         FakeAudio audio(true);
         TrayApp tray(g_args.argc, g_args.argv);
+        // Changed behind the overlay's back: only set_config makes it take
+        // Config again, so this shows that the entry told it, in both directions.
+        tray.cfg.set("display_mode", "Tile");
         tray.toggle_viz_action->trigger();
+        QCOMPARE(tray.overlay->display_mode, QString("Tile"));
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": true,"));
         QVERIFY(tray.audio_processor->isRunning());
@@ -209,7 +213,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
         QCOMPARE(tray.overlay->visualizer_data.size(), size_t(64));
 
+        tray.cfg.set("display_mode", "Mirror");
         tray.toggle_viz_action->trigger();
+        QCOMPARE(tray.overlay->display_mode, QString("Mirror"));
         QVERIFY(!tray.audio_processor->isRunning());
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(false));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": false,"));
@@ -312,6 +318,72 @@ private Q_SLOTS:
             QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         }  // the TrayApp goes with its worker still blocked: no abort
         audio.log->release_blocked_reads();
+    }
+
+    // The visualizer entry picked while nothing plays, so the worker's read
+    // waits: "on" must still mean capture once sound plays, "off" none, and
+    // Exit must end promptly whatever the state.
+    void visualizer_entry_while_the_read_waits_for_sound_data() {
+        QTest::addColumn<bool>("initially");
+        QTest::addColumn<int>("picks");
+        QTest::addColumn<bool>("exit_in_silence");
+        QTest::newRow("on, off, on; sound") << true << 2 << false;
+        QTest::newRow("on, off, on; Exit in silence") << true << 2 << true;
+        QTest::newRow("off, on, off, on, off; sound") << false << 4 << false;
+        QTest::newRow("off, on, off, on, off; Exit in silence") << false << 4 << true;
+        QTest::newRow("rapid, ends on; sound") << false << 7 << false;
+        QTest::newRow("rapid, ends on; Exit in silence") << false << 7 << true;
+        QTest::newRow("rapid, ends off; sound") << true << 6 << false;
+    }
+
+    void visualizer_entry_while_the_read_waits_for_sound() {
+        QFETCH(bool, initially);
+        QFETCH(int, picks);
+        QFETCH(bool, exit_in_silence);
+        const bool on = initially != (picks % 2 == 1);
+        ProgramDirs dirs;
+        FakeCaptureScript silent;
+        silent.pace = std::chrono::milliseconds(2);
+        silent.then = FakeCaptureScript::Then::BlockForever;
+        FakeAudio audio(true, silent);
+        ProgramDirs::write(CONFIG_FILE, initially ? R"({"viz_enabled": true})" : R"({"viz_enabled": false})");
+        {
+            TrayApp tray(g_args.argc, g_args.argv);
+            for (int i = 0; i < picks; ++i) {
+                // Once the worker waits in its read, the switches come at once.
+                if (tray.audio_processor->isRunning())
+                    QVERIFY(audio.log->wait_for("read_block", 1, std::chrono::seconds(5)));
+                tray.toggle_viz_action->trigger();
+            }
+            QCOMPARE(tray.cfg.get_bool("viz_enabled", false), on);
+
+            if (!exit_in_silence) {
+                audio.log->release_blocked_reads();
+                if (on) {
+                    const int reads = audio.log->count("read_block");
+                    QVERIFY(audio.log->wait_for("read_block", reads + 20, std::chrono::seconds(5)));
+                    tray.overlay->visualizer_data.clear();
+                    QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
+                    QVERIFY(tray.audio_processor->isRunning());
+                } else {
+                    QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);
+                    const int reads = audio.log->count("read_block");
+                    QTest::qWait(100);
+                    QCOMPARE(audio.log->count("read_block"), reads);
+                }
+            }
+
+            QElapsedTimer clock;
+            clock.start();
+            QTimer::singleShot(0, [&] { tray.menu->actions().last()->trigger(); });
+            QCOMPARE(tray.run(), 0);
+            // One second of stop() at most, then the exit goes on.
+            QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+            if (!exit_in_silence) QVERIFY(!tray.audio_processor->isRunning());
+        }
+        audio.log->release_blocked_reads();
+        QVERIFY(audio.log->wait_for("destroyed", audio.log->backends(), std::chrono::seconds(5)));
+        QCOMPARE(audio.log->count("close_library"), audio.log->count("open_library"));
     }
 
     void default_icon_comes_from_icon_png_when_present() {

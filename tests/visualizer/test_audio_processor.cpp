@@ -7,13 +7,19 @@
 #include "visualizer/audio_processor.h"
 #include "visualizer/capture_fake.h"
 #include "visualizer/spectrum.h"
+#ifdef LUMISTRIP_HAVE_PORTAUDIO
+#include "visualizer/capture_portaudio_api.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace lumistrip;
 using lumistrip::testing::StdoutCapture;
@@ -55,6 +61,94 @@ BarHeights heights_of(const std::vector<std::int16_t>& block, int rate, int bars
 }
 
 bool ends(AudioProcessor& worker, int ms = 3000) { return worker.wait(static_cast<unsigned long>(ms)); }
+
+#ifdef LUMISTRIP_HAVE_PORTAUDIO
+// A scripted PortAudio: WASAPI is host API 0, its default output device 0
+// ("Speakers") and device 1 its loopback device; the function named in
+// `failing` fails (or, for the two that describe, finds nothing). Every call
+// is written to the log; the calls come from the backend's own thread.
+namespace scripted_pa {
+
+std::mutex mutex;
+std::vector<std::string> log;
+std::string failing;
+int stream_token;
+
+bool enter(const char* function) {
+    std::lock_guard<std::mutex> lock(mutex);
+    log.emplace_back(function);
+    return failing == function;
+}
+
+constexpr PaError FAILED = paInternalError;
+
+PaError initialize() { return enter("Pa_Initialize") ? FAILED : paNoError; }
+PaError terminate() { return enter("Pa_Terminate") ? FAILED : paNoError; }
+const char* error_text(PaError code) {
+    switch (code) {
+    case paHostApiNotFound: return "Host API not found";
+    case paInvalidHostApi: return "Invalid host API";
+    case paInvalidDevice: return "Invalid device";
+    case FAILED: return "Scripted failure";
+    default: return "Unexpected error code";
+    }
+}
+PaHostApiIndex host_api_index(PaHostApiTypeId) {
+    return enter("Pa_HostApiTypeIdToHostApiIndex") ? PaHostApiIndex{paHostApiNotFound} : 0;
+}
+const PaHostApiInfo* host_api_info(PaHostApiIndex) {
+    static PaHostApiInfo info{1, paWASAPI, "Windows WASAPI", 2, -1, 0};
+    return enter("Pa_GetHostApiInfo") ? nullptr : &info;
+}
+PaDeviceIndex device_count() { return enter("Pa_GetDeviceCount") ? FAILED : 2; }
+const PaDeviceInfo* device_info(PaDeviceIndex device) {
+    static PaDeviceInfo speakers{2, "Speakers", 0, 0, 2, 0.01, 0.01, 0.1, 0.1, 48000.0};
+    static PaDeviceInfo loopback{2, "Speakers [Loopback]", 0, 2, 0, 0.01, 0.01, 0.1, 0.1, 48000.0};
+    if (enter("Pa_GetDeviceInfo")) return nullptr;
+    return device == 0 ? &speakers : device == 1 ? &loopback : nullptr;
+}
+int is_loopback(PaDeviceIndex device) { return device == 1 ? 1 : 0; }
+PaError open_stream(PaStream** stream, const PaStreamParameters*, const PaStreamParameters*, double, unsigned long,
+                    PaStreamFlags, PaStreamCallback*, void*) {
+    if (enter("Pa_OpenStream")) return FAILED;
+    *stream = &stream_token;
+    return paNoError;
+}
+PaError start_stream(PaStream*) { return enter("Pa_StartStream") ? FAILED : paNoError; }
+PaError read_stream(PaStream*, void* buffer, unsigned long frames) {
+    if (enter("Pa_ReadStream")) return FAILED;
+    std::this_thread::sleep_for(2ms);
+    std::fill_n(static_cast<std::int16_t*>(buffer), frames * 2, std::int16_t{0});
+    return paNoError;
+}
+PaError stop_stream(PaStream*) { return enter("Pa_StopStream") ? FAILED : paNoError; }
+PaError close_stream(PaStream*) { return enter("Pa_CloseStream") ? FAILED : paNoError; }
+
+PortAudioApi api() {
+    PortAudioApi a;
+    a.initialize = initialize;
+    a.terminate = terminate;
+    a.error_text = error_text;
+    a.host_api_index = host_api_index;
+    a.host_api_info = host_api_info;
+    a.device_count = device_count;
+    a.device_info = device_info;
+    a.open_stream = open_stream;
+    a.start_stream = start_stream;
+    a.read_stream = read_stream;
+    a.stop_stream = stop_stream;
+    a.close_stream = close_stream;
+    a.is_loopback = is_loopback;
+    return a;
+}
+
+std::vector<std::string> calls() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+}
+
+}  // namespace scripted_pa
+#endif
 
 }  // namespace
 
@@ -418,6 +512,141 @@ private Q_SLOTS:
                  (std::vector<std::string>{"open_library", "default_output_device", "loopback_devices",
                                            "open_stream 1 2 48000", "close_stream", "close_library", "destroyed"}));
     }
+
+    // A read on a silent loopback stream may not return for a long time; the
+    // switches made meanwhile must still add up: after the last "on" capture
+    // goes on once sound plays, after the last "off" it ends. "sound" lets the
+    // stuck read return (and every later one at once).
+    void switches_while_a_read_waits_for_sound_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("capturing");
+        QTest::newRow("off, on") << QStringList{"off", "on"} << true;
+        QTest::newRow("off, on, off") << QStringList{"off", "on", "off"} << false;
+        QTest::newRow("off, on, off, on") << QStringList{"off", "on", "off", "on"} << true;
+        QTest::newRow("on while already on") << QStringList{"on", "on"} << true;
+        QTest::newRow("off, on twice") << QStringList{"off", "on", "on"} << true;
+        QTest::newRow("off, sound, on at once") << QStringList{"off", "sound", "on"} << true;
+        QTest::newRow("off, on, sound, off at once") << QStringList{"off", "on", "sound", "off"} << false;
+        QTest::newRow("rapid, ends on")
+            << QStringList{"off", "on", "off", "on", "off", "on", "off", "on"} << true;
+    }
+
+    void switches_while_a_read_waits_for_sound() {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, capturing);
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.then = Then::BlockForever;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QVERIFY(log_->wait_for("read_block", 1, 3s));
+        bool sound = false;
+        for (const QString& s : switches) {
+            if (s == "on") worker->start();
+            else if (s == "off") worker->stop();
+            else {
+                log_->release_blocked_reads();
+                sound = true;
+            }
+        }
+        if (!sound) log_->release_blocked_reads();
+
+        if (capturing) {
+            // Blocks keep coming, and keep reaching the GUI thread.
+            const int reads = log_->count("read_block");
+            QVERIFY(log_->wait_for("read_block", reads + 20, 5s));
+            QTRY_VERIFY(receiver.received.size() >= 10);
+            QVERIFY(worker->isRunning());
+            QVERIFY(worker->_running);
+        } else {
+            QVERIFY(ends(*worker));
+            const int reads = log_->count("read_block");
+            QTest::qWait(100);
+            QCOMPARE(log_->count("read_block"), reads);
+            QVERIFY(!worker->_running);
+        }
+        // Whatever came before, stop() ends it and releases everything.
+        worker->stop();
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(log_->count("close_library"), log_->count("open_library"));
+        QCOMPARE(log_->count("close_stream"), log_->count("open_stream"));
+    }
+
+#ifdef LUMISTRIP_HAVE_PORTAUDIO
+    // On every way out of a run PortAudio is left in order: the stream that
+    // was opened is stopped and closed, then the library is terminated, and
+    // nothing is called after that.
+    void portaudio_is_released_in_order_when_a_step_fails_data() {
+        QTest::addColumn<QString>("failing");
+        // The calls that open and release, with the failing one, in order.
+        QTest::addColumn<QStringList>("lifecycle");
+        QTest::addColumn<QString>("line");
+        const QString scripted = "Audio processing error: Scripted failure\n";
+        const auto opened = [](const QString& failing) {
+            QStringList calls{"Pa_Initialize", "Pa_OpenStream", "Pa_StartStream", "Pa_StopStream", "Pa_CloseStream",
+                              "Pa_Terminate"};
+            if (failing == "Pa_ReadStream") calls.insert(3, failing);
+            return calls;
+        };
+        const auto not_opened = [](const QString& failing) {
+            return QStringList{"Pa_Initialize", failing, "Pa_Terminate"};
+        };
+        QTest::newRow("Pa_Initialize") << "Pa_Initialize" << QStringList{"Pa_Initialize"} << scripted;
+        QTest::newRow("Pa_HostApiTypeIdToHostApiIndex")
+            << "Pa_HostApiTypeIdToHostApiIndex" << not_opened("Pa_HostApiTypeIdToHostApiIndex")
+            << "Audio processing error: Host API not found\n";
+        QTest::newRow("Pa_GetHostApiInfo") << "Pa_GetHostApiInfo" << not_opened("Pa_GetHostApiInfo")
+                                           << "Audio processing error: Invalid host API\n";
+        QTest::newRow("Pa_GetDeviceInfo") << "Pa_GetDeviceInfo" << not_opened("Pa_GetDeviceInfo")
+                                          << "Audio processing error: Invalid device\n";
+        QTest::newRow("Pa_GetDeviceCount") << "Pa_GetDeviceCount" << not_opened("Pa_GetDeviceCount") << scripted;
+        QTest::newRow("Pa_OpenStream") << "Pa_OpenStream" << not_opened("Pa_OpenStream") << scripted;
+        QTest::newRow("Pa_StartStream") << "Pa_StartStream" << opened("Pa_StartStream") << scripted;
+        QTest::newRow("Pa_ReadStream") << "Pa_ReadStream" << opened("Pa_ReadStream") << scripted;
+        // Failures while releasing change nothing of the order and print nothing.
+        QTest::newRow("Pa_StopStream, after stop()") << "Pa_StopStream" << opened("") << "";
+        QTest::newRow("Pa_CloseStream, after stop()") << "Pa_CloseStream" << opened("") << "";
+        QTest::newRow("Pa_Terminate, after stop()") << "Pa_Terminate" << opened("") << "";
+        QTest::newRow("nothing fails, after stop()") << "" << opened("") << "";
+    }
+
+    void portaudio_is_released_in_order_when_a_step_fails() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, lifecycle);
+        QFETCH(QString, line);
+        {
+            std::lock_guard<std::mutex> lock(scripted_pa::mutex);
+            scripted_pa::log.clear();
+            scripted_pa::failing = failing.toStdString();
+        }
+        const PortAudioApi api = scripted_pa::api();
+        set_capture_backend_factory([api] { return make_portaudio_capture_backend(api); });
+        auto worker = std::make_unique<AudioProcessor>(*cfg_);
+        set_capture_backend_factory({});
+        StdoutCapture out;
+        worker->start();
+        if (line.isEmpty()) {
+            QTRY_VERIFY([] {
+                const auto calls = scripted_pa::calls();
+                return std::count(calls.begin(), calls.end(), "Pa_ReadStream") >= 3;
+            }());
+            worker->stop();
+        }
+        QVERIFY(ends(*worker));
+        worker.reset();  // nothing of the run may be left to release later
+
+        const std::vector<std::string> calls = scripted_pa::calls();
+        QStringList seen;
+        for (const std::string& c : calls) {
+            const QString call = QString::fromStdString(c);
+            if (lifecycle.contains(call) && (call != "Pa_ReadStream" || call == failing)) seen << call;
+        }
+        QCOMPARE(seen, lifecycle);
+        QCOMPARE(QString::fromStdString(calls.back()), lifecycle.last());
+        QCOMPARE(QString::fromStdString(out.text()), line);
+    }
+#endif
 
     void destroyed_while_capturing() {
         FakeCaptureScript script;

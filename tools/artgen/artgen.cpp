@@ -1,7 +1,8 @@
 // Draws the program's own art as PNG frames: the default overlay picture
 // (walking cats under a dusk sky), the tray icon and the CPU pet's run
-// cycles. tools/make-art.sh turns the frames into assets/cats.gif, icon.png
-// and pets/<animal>/<theme>/*.ico.
+// cycles, and the combo boxes' drop-down arrow. tools/make-art.sh turns the
+// frames into assets/cats.gif, icon.png, pets/<animal>/<theme>/*.ico and
+// src/shell/images/drop-down-arrow.png.
 //
 // usage: lumistrip_artgen OUTPUT_DIR
 
@@ -21,6 +22,10 @@ namespace {
 
 constexpr int kStripW = 640;
 constexpr int kStripH = 48;
+// The roof line the cats walk on. The modes that keep the picture's own size
+// show only its top rows on a low taskbar, so the cats stand in the top 30,
+// and below the roof only the building's face goes on.
+constexpr int kRoof = 29;
 constexpr int kFrames = 8;
 
 // One cat in profile, facing right, `phase` in [0, 1) through its stride.
@@ -73,38 +78,52 @@ QImage strip_frame(int frame) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient sky(0, 0, 0, kStripH);
+    QLinearGradient sky(0, 0, 0, kRoof + 3);
     sky.setColorAt(0.0, QColor(24, 16, 64));
     sky.setColorAt(0.6, QColor(88, 44, 120));
     sky.setColorAt(1.0, QColor(236, 120, 92));
-    p.fillRect(img.rect(), sky);
+    p.fillRect(QRect(0, 0, kStripW, kRoof + 3), sky);
 
     // Stars that twinkle from frame to frame.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 48; ++i) {
         const double x = (i * 97) % kStripW + 0.5;
-        const double y = (i * 37) % 26 + 1.5;
+        const double y = (i * 37) % 18 + 1.5;
         const int glow = 120 + static_cast<int>(120 * std::abs(std::sin((frame + i) * M_PI / kFrames)));
         p.setBrush(QColor(255, 255, 230, glow));
         p.drawEllipse(QPointF(x, y), 0.8, 0.8);
     }
     // A moon.
-    QRadialGradient moon(QPointF(560, 14), 10);
+    QRadialGradient moon(QPointF(560, 12), 9);
     moon.setColorAt(0, QColor(255, 250, 220));
     moon.setColorAt(1, QColor(255, 250, 220, 0));
     p.setBrush(moon);
-    p.drawEllipse(QPointF(560, 14), 10, 10);
+    p.drawEllipse(QPointF(560, 12), 9, 9);
 
-    // Rooftop line the cats walk along.
+    // The building under the roof: a dark face in bays, a few lit windows.
+    QLinearGradient wall(0, kRoof, 0, kStripH);
+    wall.setColorAt(0.0, QColor(34, 22, 58));
+    wall.setColorAt(1.0, QColor(18, 11, 36));
+    p.fillRect(QRect(0, kRoof, kStripW, kStripH - kRoof), wall);
+    p.setBrush(QColor(12, 8, 26));
+    for (int x = 0; x < kStripW; x += 160) p.drawRect(QRectF(x, kRoof, 3, kStripH - kRoof));
+    for (int i = 0; i < 12; ++i) {
+        const double x = 22 + i * 53 + (i % 3) * 7;
+        const bool lit = (i * 7) % 5 < 2;
+        p.setBrush(lit ? QColor(255, 196, 104, 200) : QColor(46, 34, 74));
+        p.drawRect(QRectF(x, kRoof + 7, 7, 8));
+    }
+
+    // Roof line the cats walk along.
     p.setBrush(QColor(20, 12, 40));
-    p.drawRect(QRectF(0, kStripH - 6, kStripW, 6));
+    p.drawRect(QRectF(0, kRoof, kStripW, 3));
 
     // Three cats walking right, each at its own point of the stride.
     const QColor cats[] = {QColor(20, 12, 40), QColor(36, 22, 60), QColor(20, 12, 40)};
     for (int c = 0; c < 3; ++c) {
         const double phase = std::fmod(frame / double(kFrames) + c * 0.33, 1.0);
         const double x = 90 + c * 200;  // walking in place keeps the loop seamless
-        draw_cat(p, QPointF(x, kStripH - 6), 1.0 - c * 0.08, phase, cats[c]);
+        draw_cat(p, QPointF(x, kRoof), 1.0 - c * 0.08, phase, cats[c]);
     }
     return img;
 }
@@ -130,6 +149,25 @@ QImage tray_icon() {
     return img;
 }
 
+// The combo boxes' drop-down arrow: a triangle pointing down in the sheet's
+// combo text colour, #ECEFF4, drawn at twice the size the sheet shows it so it
+// stays sharp on high-density screens.
+QImage drop_down_arrow() {
+    QImage img(24, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xEC, 0xEF, 0xF4));
+    QPainterPath path;
+    path.moveTo(2, 3);
+    path.lineTo(22, 3);
+    path.lineTo(12, 14);
+    path.closeSubpath();
+    p.drawPath(path);
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +182,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kFrames; ++f)
         if (!strip_frame(f).save(QStringLiteral("%1/cats/frame%2.png").arg(out).arg(f), "PNG")) return 1;
     if (!tray_icon().save(out + "/icon.png", "PNG")) return 1;
+    if (!drop_down_arrow().save(out + "/drop-down-arrow.png", "PNG")) return 1;
 
     // "light" frames are dark figures for light taskbars, "dark" the reverse.
     constexpr int kPetFrames = 6;
