@@ -43,8 +43,8 @@ for f in libstdc++-6.dll libwinpthread-1.dll; do
   winepath_dirs+=("Z:${d//\//\\}")
 done
 WINEPATH=$(IFS=';'; echo "${winepath_dirs[*]}")
-QT_PLUGIN_PATH=${dep_dirs[0]}/plugins
-export WINEPATH QT_PLUGIN_PATH
+export WINEPATH
+qt_plugins="Z:${dep_dirs[0]//\//\\}\\plugins"
 
 # ctest waits forever for wine's background services when they inherit its
 # output, so they are started first, detached, and kept up between tests.
@@ -57,9 +57,21 @@ stop_wine() {
   wineserver -w 2>/dev/null || true
 }
 
+# Qt's variables reach a Windows process only from the prefix's own
+# environment (HKCU\Environment), not from the Unix one.
+qt_environment() {  # qt_environment PLATFORM|""
+  wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "$qt_plugins" /f >/dev/null 2>&1 </dev/null
+  if [ -n "$1" ]; then
+    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d "$1" /f >/dev/null 2>&1 </dev/null
+  else
+    wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 </dev/null || true
+  fi
+}
+
 echo "== under wine, no display"
 unset DISPLAY
 wineboot -i >/dev/null 2>&1 </dev/null
+qt_environment offscreen
 wineserver -w
 start_wine_services
 ctest --test-dir "$build" --output-on-failure --timeout 300 -LE 'wine-desktop'
@@ -82,6 +94,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1; }
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1920x1080 /f >/dev/null 2>&1 </dev/null
+qt_environment ""
 wineserver -w
 start_wine_services
 ctest --test-dir "$build" --output-on-failure --timeout 300 -L 'wine-desktop'

@@ -165,7 +165,7 @@ std::unique_ptr<CaptureBackend> open_portaudio_loopback_backend() {
     // Without the loopback query no device counts as a loopback device, so
     // there is no need to start PortAudio to know.
     if (!portaudio().missing.empty() || !portaudio().is_loopback) return nullptr;
-    auto backend = std::make_unique<PortAudioCaptureBackend>();
+    auto backend = std::make_unique<PortAudioCaptureBackend>(portaudio());
     try {
         backend->open_library();
     } catch (const CaptureError&) {

@@ -10,6 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#ifdef _WIN32
+#include <pthread.h>
+#endif
 #include <string>
 
 namespace lumistrip {
@@ -144,7 +147,30 @@ struct Cache {
     }
 };
 
-thread_local Cache cache;
+#ifdef _WIN32
+// mingw-w64's thread_local objects are destroyed at thread exit after their
+// storage was already released, so a Cache there is owned through a
+// winpthreads key, whose destructor runs while the thread still exists.
+Cache& thread_cache() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        if (pthread_key_create(&k, [](void* p) { delete static_cast<Cache*>(p); }) != 0) throw std::bad_alloc();
+        return k;
+    }();
+    auto* cache = static_cast<Cache*>(pthread_getspecific(key));
+    if (!cache) {
+        auto owned = std::make_unique<Cache>();
+        if (pthread_setspecific(key, owned.get()) != 0) throw std::bad_alloc();
+        cache = owned.release();
+    }
+    return *cache;
+}
+#else
+Cache& thread_cache() {
+    thread_local Cache cache;
+    return cache;
+}
+#endif
 
 double divisor(double sensitivity) { return sensitivity / 100.0 * 5000.0 + 1.0; }
 
@@ -201,6 +227,7 @@ std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* sampl
     std::vector<double> heights(static_cast<std::size_t>(bars), 0.0);
     if (bars == 0) return heights;
 
+    Cache& cache = thread_cache();
     Transform& fft = cache.transform(n);
     const std::vector<double>& w = cache.hann(n);
     double* x = fft.input();

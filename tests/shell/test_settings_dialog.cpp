@@ -11,6 +11,7 @@
 #include "support/program_dirs.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
+#include "winsys/process.h"
 #include "winsys/registry.h"
 #include "winsys/theme_manager.h"
 
@@ -576,7 +577,9 @@ private Q_SLOTS:
         QCOMPARE(registry_read_number(REGISTRY_THEME_PATH, SYSTEM_THEME_VALUE), std::optional<std::uint32_t>(1));
         QCOMPARE(f.in_file("force_dark_mode"), JsonValue(false));
 
-        // The sign-in entry: the Run value on Windows, the autostart file elsewhere.
+        // The sign-in entry: the Run value on Windows, the autostart file
+        // elsewhere. The Run value names the program as main() records it.
+        set_program_argument0(executable_path());
         const auto entry_exists = [&] {
 #ifdef _WIN32
             return registry_read_text(RUN_KEY, APP_NAME).has_value();
