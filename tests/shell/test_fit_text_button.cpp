@@ -137,8 +137,10 @@ private Q_SLOTS:
         font.setPixelSize(pixels);
         button.setFont(font);
         QCOMPARE(button.font().pointSize(), -1);
-        button.show();
+        // Sized before it is shown: the first fit is made at this width, not
+        // at a default width that a platform's wider default font overflows.
         button.resize(width, 40);
+        button.show();
         QVERIFY(button.font().pointSize() > 0);
         QCOMPARE(button.font().pointSize(), largest_fitting(button.font(), 10, caption, width));
     }

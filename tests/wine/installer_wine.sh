@@ -49,6 +49,7 @@ note "the installed program"
 app_pid=$!
 wait_until 30 probe overlay lumistrip.exe || { cat "$work/app.log"; fail "no overlay from the installed program"; }
 read -r ol ot or ob _ < <(probe overlay lumistrip.exe)
+# Wine's shell desktop, with its taskbar, lives while a program does.
 [ "$ol $ot $or $ob" = "$(probe taskbar)" ] || fail "the overlay does not cover the taskbar"
 note "overlay on the taskbar at ($ol,$ot)-($or,$ob)"
 # Its configuration, and a Run value as "Start with Windows" writes it.

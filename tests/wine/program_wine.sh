@@ -49,20 +49,19 @@ unzip -q "$zip" -d "$work/Portable Apps"
 program=$(find "$work/Portable Apps" -name lumistrip.exe | head -1)
 [ -n "$program" ] || fail "no lumistrip.exe in $zip"
 
-read -r tl tt tr tb < <(probe taskbar) || fail "no taskbar on the shell desktop"
-note "taskbar at ($tl,$tt)-($tr,$tb)"
 
 start_program() {
   (cd "$work" && exec wine "$program" >"$work/app.log" 2>&1 </dev/null) &
   app_pid=$!
   wait_until 30 overlay_shown || { cat "$work/app.log"; fail "no overlay window within 30 s"; }
 }
-exit_status() {  # waits for the program to end after "Exit": its status
+# Waits for the program to end after "Exit"; it must end with status 0.
+expect_clean_exit() {
   wait_until 10 bash -c "! kill -0 $app_pid" || fail "the program was still running 10 s after Exit"
   local status=0
   wait "$app_pid" || status=$?
   app_pid=""
-  echo "$status"
+  [ "$status" = 0 ] || fail "exit status $status"
 }
 
 # Wine's taskbar draws the notification icons itself, from its right end,
@@ -82,6 +81,9 @@ open_menu() {
 
 note "first start, no configuration file"
 start_program
+# Wine's shell desktop, with its taskbar, lives while a program does.
+read -r tl tt tr tb < <(probe taskbar) || fail "no taskbar on the shell desktop"
+note "taskbar at ($tl,$tt)-($tr,$tb)"
 sleep 2
 running || fail "the program ended: $(cat "$work/app.log")"
 [ ! -e "$config" ] || fail "a configuration file was written at start"
@@ -95,8 +97,7 @@ note "overlay at ($ol,$ot)-($or,$ob), topmost $topmost"
 note "the menu: Exit, its last entry"
 open_menu
 xdotool key Up Return
-status=$(exit_status)
-[ "$status" = 0 ] || fail "exit status $status"
+expect_clean_exit
 [ ! -e "$config" ] || fail "Exit wrote a configuration file"
 # There were no theme values before the start: the saved ones read as light.
 [ "$(reg_value "$theme_key" AppsUseLightTheme)" = 0x1 ] || fail "Exit did not write the apps theme back"
@@ -155,20 +156,32 @@ convert "$work/root.png" -crop "$((sr - sl))x$((sb - st))+$sl+$st" +repage "$wor
 note "settings window at ($sl,$st)-($sr,$sb)"
 
 note "Start with Windows, from the System tab"
-# The tab bar takes the focus with a click on its first tab; the arrow keys
-# walk the tabs, Tab walks into the page: "Force dark taskbar", then "Start
-# with Windows".
-tabs=4; grep -q "Audio visualizer will be disabled" "$work/app.log" && tabs=3
-xdotool mousemove $((sl + 40)) $((st + 50)) click 1
-sleep 0.3
-for _ in $(seq $((tabs - 1))); do xdotool key Right; sleep 0.2; done
-xdotool key Tab Tab space
+# The tabs are found by clicking along the tab bar until the page below it
+# has changed to the wanted one. On the System page the boxes stand in a
+# column at the window's left, 39 px apart: "Force dark taskbar", then
+# "Start with Windows".
+wanted=3; grep -q "Audio visualizer will be disabled" "$work/app.log" && wanted=2
+page=0 last=""
+for x in $(seq $((sl + 15)) 12 $((sr - 10))); do
+  xdotool mousemove "$x" $((st + 65)) click 1
+  sleep 0.3
+  import -window root "$work/root.png"
+  now=$(convert "$work/root.png" -crop "$((sr - sl))x$((sb - st - 100))+$sl+$((st + 100))" +repage rgb:- | md5sum)
+  [ -z "$last" ] && last=$now && continue
+  [ "$now" = "$last" ] && continue
+  last=$now
+  page=$((page + 1))
+  [ "$page" = "$wanted" ] && break
+done
+[ "$page" = "$wanted" ] || fail "found $page tabs after the first, not the System tab"
+xdotool mousemove $((sl + 33)) $((st + 174)) click 1
 windows_program=$(winepath -w "$program")
-wait_until 5 bash -c "[ -n \"\$(wine reg query '$run_key' /v Lumistrip 2>/dev/null)\" ]" ||
+wait_until 5 wine reg query "$run_key" /v Lumistrip ||
   fail "no Run value after Start with Windows"
 run=$(reg_value "$run_key" Lumistrip)
 note "Run value: $run"
-[ "$run" = "\"$windows_program\"" ] || fail "the Run value is not the quoted path of the running program ($windows_program)"
+# The quoted program first; the quoted argument 0 follows.
+[[ "$run" == "\"$windows_program\" "* ]] || fail "the Run value does not start with the quoted path of the running program"
 grep -q '"start_with_windows": true' "$config" || fail "the pick did not reach the file"
 xdotool key Escape
 
@@ -177,26 +190,25 @@ eval "$(LUMISTRIP_PULSE_DIR=$pulse_dir "$(dirname "$0")/../../scripts/env/pulse.
 # The sound server came after the program: a fresh start finds it.
 open_menu
 xdotool key Up Return
-[ "$(exit_status)" = 0 ] || fail "exit status"
+expect_clean_exit
 start_program
 open_menu
 xdotool key Down Down Return  # "Enable Overlay", then "Enable Visualizer"
 wait_until 5 grep -q '"viz_enabled": true' "$config" || fail "the pick did not reach the file"
 sleep 3
 running || fail "the program ended with the visualizer on: $(cat "$work/app.log")"
+# Wine 8 has no loopback capture: its Core Audio either finds no output
+# device or refuses the loopback client. Either way the program says so in
+# one line and runs on.
 said=$(grep -E "Audio processing error|Could not find loopback device" "$work/app.log" || true)
-if [ -n "$said" ]; then
-  note "the visualizer said: $said"
-  [ "$(echo "$said" | wc -l)" = 1 ] || fail "more than one error line"
-else
-  note "the visualizer captures"
-fi
+note "the visualizer said: $said"
+[ "$(echo "$said" | grep -c "^Audio processing error: Core Audio: ")" = 1 ] &&
+  [ "$(echo "$said" | wc -l)" = 1 ] || fail "not the one line of the Core Audio backend: $said"
 
 note "Exit"
 open_menu
 xdotool key Up Return
-status=$(exit_status)
-[ "$status" = 0 ] || fail "exit status $status"
+expect_clean_exit
 sleep 1
 [ -z "$(probe pid lumistrip.exe)" ] || fail "a lumistrip.exe process is left"
 echo "1 passed, 0 failed"
