@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows program, cross-compiled with mingw-w64 and tested under wine:
 #   1. builds the dependencies (scripts/windows-deps.sh, cached), the program,
-#      and its unit and widget tests;
+#      its unit and widget tests, the portable zip and the installer
+#      (scripts/package-windows.sh);
 #   2. runs the tests under wine with no display: the Qt tests on Qt's
 #      offscreen platform, the Windows layer's own tests;
 #   3. on wine's "shell" virtual desktop on Xvfb (1920x1080, its taskbar along
-#      the bottom): the Windows layer's desktop tests.
+#      the bottom): the Windows layer's desktop tests, the real program from
+#      the portable zip (tests/wine/program_wine.sh) and the installer's round
+#      trip (tests/wine/installer_wine.sh).
 # Each run makes a new wine prefix in a temporary folder; the display, every
 # wine process and the prefix are gone when the script ends.
 #   LUMISTRIP_WINE_DISPLAY    the X display to start Xvfb on (default :94)
@@ -17,11 +20,9 @@ build=${LUMISTRIP_WINE_BUILD_DIR:-$root/build-windows}
 export LUMISTRIP_WINE_BUILD_DIR=$build
 "$root/scripts/setup.sh" --test
 
-echo "== build the Windows program and its tests"
+echo "== build the Windows program, its tests and its packages"
+"$root/scripts/package-windows.sh"
 deps=$("$root/scripts/windows-deps.sh")
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=Release -DLUMISTRIP_WERROR=ON -DLUMISTRIP_BUILD_BENCH=OFF
-cmake --build "$build" -j"$(nproc)"
 
 WINEPREFIX=$(mktemp -d /tmp/lumistrip-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEARCH=win64
@@ -34,7 +35,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The test programs find the Qt, FFTW, PortAudio and mingw runtime DLLs on
-# WINEPATH, and Qt's plugins (the offscreen platform) on QT_PLUGIN_PATH.
+# WINEPATH, and Qt's plugins (the offscreen platform) on QT_PLUGIN_PATH. The
+# packaged program is run without either: it must find all of it beside it.
 winepath_dirs=()
 IFS=';' read -r -a dep_dirs <<<"$deps"
 for d in "${dep_dirs[@]}"; do [ -d "$d/bin" ] && winepath_dirs+=("Z:${d//\//\\}\\bin"); done
@@ -59,11 +61,12 @@ stop_wine() {
 
 # Qt's variables reach a Windows process only from the prefix's own
 # environment (HKCU\Environment), not from the Unix one.
-qt_environment() {  # qt_environment PLATFORM|""
-  wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "$qt_plugins" /f >/dev/null 2>&1 </dev/null
-  if [ -n "$1" ]; then
-    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d "$1" /f >/dev/null 2>&1 </dev/null
+qt_environment() {  # qt_environment offscreen|none
+  if [ "$1" = offscreen ]; then
+    wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "$qt_plugins" /f >/dev/null 2>&1 </dev/null
+    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 </dev/null
   else
+    wine reg delete 'HKCU\Environment' /v QT_PLUGIN_PATH /f >/dev/null 2>&1 </dev/null || true
     wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 </dev/null || true
   fi
 }
@@ -94,7 +97,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1; }
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1920x1080 /f >/dev/null 2>&1 </dev/null
-qt_environment ""
+qt_environment none
 wineserver -w
 start_wine_services
 ctest --test-dir "$build" --output-on-failure --timeout 300 -L 'wine-desktop'

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and widget tests (offscreen), the
 # end-to-end tests on a headless desktop, the unit and widget tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the thread tests under
-# ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the thread tests under
+# ThreadSanitizer, and the Windows program built with mingw-w64, its packages,
+# and its tests under wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -29,5 +30,5 @@ cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads test_spe
 TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:ignore_noninstrumented_modules=1 \
   ctest --test-dir "$root/build-tsan" --output-on-failure -L threads
 
-echo "== the Windows layer, cross-compiled and run under wine"
-"$root/scripts/test-windows-layer.sh"
+echo "== the Windows program, cross-compiled, packaged and run under wine"
+"$root/scripts/test-windows.sh"

@@ -148,6 +148,18 @@ struct Cache {
 };
 
 #ifdef _WIN32
+// mingw's pow() runs on the x87 unit, so its last bit follows the unit's
+// precision setting. Windows starts every thread at double precision, but
+// wine starts a program's main thread at extended precision: the same block
+// gave heights one unit apart from thread to thread. Each thread that
+// computes heights sets double precision once, as Windows has it.
+void use_double_precision_x87() {
+    unsigned short control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<unsigned short>((control & ~0x0300u) | 0x0200u);
+    __asm__ volatile("fldcw %0" : : "m"(control));
+}
+
 // mingw-w64's thread_local objects are destroyed at thread exit after their
 // storage was already released, so a Cache there is owned through a
 // winpthreads key, whose destructor runs while the thread still exists.
@@ -159,6 +171,7 @@ Cache& thread_cache() {
     }();
     auto* cache = static_cast<Cache*>(pthread_getspecific(key));
     if (!cache) {
+        use_double_precision_x87();
         auto owned = std::make_unique<Cache>();
         if (pthread_setspecific(key, owned.get()) != 0) throw std::bad_alloc();
         cache = owned.release();

@@ -7,6 +7,8 @@
 # Expects what scripts/test-windows.sh sets up: WINEPREFIX, DISPLAY with the
 # shell desktop, wine's services running.
 set -euo pipefail
+# What is packaged must be enough: no DLL from elsewhere.
+unset WINEPATH
 setup=$1 probe=$2
 work=$(mktemp -d /tmp/lumistrip-wine-setup.XXXXXX)
 app_pid=""

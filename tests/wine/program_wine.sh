@@ -8,6 +8,8 @@
 # DISPLAY (Xvfb with the shell desktop), wine's services running.
 #   LUMISTRIP_E2E_SHOTS  a folder to copy the settings window's screenshot into
 set -euo pipefail
+# What is packaged must be enough: no DLL from elsewhere.
+unset WINEPATH
 zip=$1 probe=$2
 work=$(mktemp -d /tmp/lumistrip-wine-e2e.XXXXXX)
 app_pid=""
