@@ -7,33 +7,22 @@
 # Expects what scripts/test-windows.sh sets up: WINEPREFIX, DISPLAY with the
 # shell desktop, wine's services running.
 set -euo pipefail
-# What is packaged must be enough: no DLL from elsewhere.
-unset WINEPATH
 setup=$1 probe=$2
 work=$(mktemp -d /tmp/lumistrip-wine-setup.XXXXXX)
-app_pid=""
-fail() { echo "FAIL: $*" >&2; exit 1; }
-note() { echo "-- $*"; }
+source "$(dirname "$0")/lib.sh"
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-wait_until() {
-  local limit=$(( $1 * 5 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
-  return 1
-}
-probe() { wine "$probe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
-windows_path() { winepath -u "$(wine cmd /c "echo $1" 2>/dev/null </dev/null | tr -d '\r')"; }
 has_value() { wine reg query "$1" /v "$2" >/dev/null 2>&1 </dev/null; }
 has_key() { wine reg query "$1" >/dev/null 2>&1 </dev/null; }
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumistrip'
-install_dir=$(windows_path '%LOCALAPPDATA%')/Programs/Lumistrip
-shortcut=$(windows_path '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs/Lumistrip.lnk
-config_dir=$(windows_path '%APPDATA%')/Lumistrip
+install_dir=$(windows_folder LOCALAPPDATA)/Programs/Lumistrip
+shortcut=$(windows_folder APPDATA)/Microsoft/Windows/Start\ Menu/Programs/Lumistrip.lnk
+config_dir=$(windows_folder APPDATA)/Lumistrip
 
 note "silent install"
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed"
@@ -47,9 +36,7 @@ has_key "$uninstall_key" || fail "no Uninstall registration under the current us
 note "$(find "$install_dir" -type f | wc -l) files in $install_dir"
 
 note "the installed program"
-(cd "$work" && exec wine "$install_dir/lumistrip.exe" >"$work/app.log" 2>&1 </dev/null) &
-app_pid=$!
-wait_until 30 probe overlay lumistrip.exe || { cat "$work/app.log"; fail "no overlay from the installed program"; }
+start_program "$install_dir/lumistrip.exe"
 read -r ol ot or ob _ < <(probe overlay lumistrip.exe)
 # Wine's shell desktop, with its taskbar, lives while a program does.
 [ "$ol $ot $or $ob" = "$(probe taskbar)" ] || fail "the overlay does not cover the taskbar"

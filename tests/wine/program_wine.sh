@@ -8,14 +8,10 @@
 # DISPLAY (Xvfb with the shell desktop), wine's services running.
 #   LUMISTRIP_E2E_SHOTS  a folder to copy the settings window's screenshot into
 set -euo pipefail
-# What is packaged must be enough: no DLL from elsewhere.
-unset WINEPATH
 zip=$1 probe=$2
 work=$(mktemp -d /tmp/lumistrip-wine-e2e.XXXXXX)
-app_pid=""
 pulse_dir=$work/pulse
-fail() { echo "FAIL: $*" >&2; exit 1; }
-note() { echo "-- $*"; }
+source "$(dirname "$0")/lib.sh"
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   LUMISTRIP_PULSE_DIR=$pulse_dir "$(dirname "$0")/../../scripts/env/pulse.sh" stop >/dev/null 2>&1 || true
@@ -23,13 +19,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wait_until SECONDS COMMAND...: polls every 0.2 s.
-wait_until() {
-  local limit=$(( $1 * 5 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
-  return 1
-}
-probe() { wine "$probe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 reg_value() {  # reg_value KEY NAME -> the data, or nothing
   wine reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
@@ -42,7 +31,7 @@ running() { kill -0 "$app_pid" 2>/dev/null; }
 
 theme_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-appdata=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null </dev/null | tr -d '\r')")
+appdata=$(windows_folder APPDATA)
 config=$appdata/Lumistrip/config.json
 
 # A folder with a space in its name: the Run value must quote the path.
@@ -52,11 +41,6 @@ program=$(find "$work/Portable Apps" -name lumistrip.exe | head -1)
 [ -n "$program" ] || fail "no lumistrip.exe in $zip"
 
 
-start_program() {
-  (cd "$work" && exec wine "$program" >"$work/app.log" 2>&1 </dev/null) &
-  app_pid=$!
-  wait_until 30 overlay_shown || { cat "$work/app.log"; fail "no overlay window within 30 s"; }
-}
 # Waits for the program to end after "Exit"; it must end with status 0.
 expect_clean_exit() {
   wait_until 10 bash -c "! kill -0 $app_pid" || fail "the program was still running 10 s after Exit"
@@ -82,7 +66,7 @@ open_menu() {
 }
 
 note "first start, no configuration file"
-start_program
+start_program "$program"
 # Wine's shell desktop, with its taskbar, lives while a program does.
 read -r tl tt tr tb < <(probe taskbar) || fail "no taskbar on the shell desktop"
 note "taskbar at ($tl,$tt)-($tr,$tb)"
@@ -112,7 +96,7 @@ cat >"$config" <<JSON
 {"file_path": "$(winepath -w "$work/magenta.png" | sed 's/\\/\\\\/g')", "display_mode": "Stretch",
  "enable_glass_effect": false, "opacity": 1.0, "force_dark_mode": false}
 JSON
-start_program
+start_program "$program"
 sleep 2
 import -window root "$work/strip.png"
 for x in $((tl + 5)) $(( (tl + tr) / 2 )) $((tr - 5)); do
@@ -193,7 +177,7 @@ eval "$(LUMISTRIP_PULSE_DIR=$pulse_dir "$(dirname "$0")/../../scripts/env/pulse.
 open_menu
 xdotool key Up Return
 expect_clean_exit
-start_program
+start_program "$program"
 open_menu
 xdotool key Down Down Return  # "Enable Overlay", then "Enable Visualizer"
 wait_until 5 grep -q '"viz_enabled": true' "$config" || fail "the pick did not reach the file"
