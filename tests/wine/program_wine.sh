@@ -172,7 +172,8 @@ grep -q '"start_with_windows": true' "$config" || fail "the pick did not reach t
 xdotool key Escape
 
 note "the visualizer, with a PulseAudio null sink playing a 1 kHz tone as wine's output"
-eval "$(LUMISTRIP_PULSE_DIR=$pulse_dir "$(dirname "$0")/../../scripts/env/pulse.sh" start 1000)"
+LUMISTRIP_PULSE_DIR=$pulse_dir "$(dirname "$0")/../../scripts/env/pulse.sh" start 1000
+export PULSE_SERVER=unix:$pulse_dir/pulse/native
 # The sound server came after the program: a fresh start finds it.
 open_menu
 xdotool key Up Return
@@ -183,13 +184,13 @@ xdotool key Down Down Return  # "Enable Overlay", then "Enable Visualizer"
 wait_until 5 grep -q '"viz_enabled": true' "$config" || fail "the pick did not reach the file"
 sleep 3
 running || fail "the program ended with the visualizer on: $(cat "$work/app.log")"
-# Wine 8 has no loopback capture: its Core Audio either finds no output
-# device or refuses the loopback client. Either way the program says so in
-# one line and runs on.
-said=$(grep -E "Audio processing error|Could not find loopback device" "$work/app.log" || true)
+# Wine 8 plays through the sound server, but has no loopback capture: its
+# Core Audio opens the loopback stream and then refuses it a capture client.
+# The program says so in one line and runs on.
+said=$(grep -E "Audio processing error|Could not find loopback device" "$work/app.log" | tr -d "\r" || true)
 note "the visualizer said: $said"
-[ "$(echo "$said" | grep -c "^Audio processing error: Core Audio: ")" = 1 ] &&
-  [ "$(echo "$said" | wc -l)" = 1 ] || fail "not the one line of the Core Audio backend: $said"
+expected="Audio processing error: Core Audio: IAudioClient::GetService(IAudioCaptureClient) failed (0x88890003 AUDCLNT_E_WRONG_ENDPOINT_TYPE)"
+[ "$said" = "$expected" ] || fail "not the one line of wine's refusal: $said"
 
 note "Exit"
 open_menu
