@@ -32,7 +32,8 @@ QT_SEED=${LUMISTRIP_QT_SEED:-$root/../shared/prebuilt/qt-5.15.8-mingw-w64-x86_64
 FFTW_VERSION=3.3.10
 PORTAUDIO_VERSION=19.6.0
 
-# The source of a Debian package, unpacked into $1 (a fresh folder).
+# debian_source PACKAGE DIR: the upstream source of a Debian package (its
+# .orig tarball) fetched and unpacked into DIR.
 debian_source() {
   local package=$1 dir=$2
   if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
@@ -42,6 +43,7 @@ debian_source() {
   command -v dpkg-source >/dev/null || apt-get install -y -q --no-install-recommends dpkg-dev >&2
   mkdir -p "$dir"
   (cd "$dir" && apt-get source -q --download-only "$package" >&2)
+  tar -xf "$dir/${package}_"*.orig.tar.* -C "$dir"
 }
 
 build_qt() {
@@ -55,7 +57,6 @@ build_qt() {
   log "Qt $QT_VERSION: building from Debian's source (about 35 minutes on two cores)"
   work=$(mktemp -d)
   debian_source qtbase-opensource-src "$work"
-  tar -xf "$work"/qtbase-opensource-src_${QT_VERSION}*.orig.tar.xz -C "$work"
   mkdir "$work/build"
   (cd "$work/build" && "$work/qtbase-everywhere-src-$QT_VERSION/configure" -prefix "$out" "${QT_CONFIGURE_FLAGS[@]}" -silent &&
     make -j"$jobs" && make install) >&2
@@ -67,7 +68,6 @@ build_fftw() {
   local out=$1 work
   work=$(mktemp -d)
   debian_source fftw3 "$work"
-  tar -xf "$work"/fftw3_${FFTW_VERSION}*.orig.tar.gz -C "$work"
   cmake -S "$work/fftw-$FFTW_VERSION" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF \
     -DENABLE_SSE2=ON -DENABLE_THREADS=OFF -DDISABLE_FORTRAN=ON -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC -Wno-dev >&2
@@ -83,7 +83,6 @@ build_portaudio() {
   local out=$1 work
   work=$(mktemp -d)
   debian_source portaudio19 "$work"
-  tar -xf "$work"/portaudio19_${PORTAUDIO_VERSION}*.orig.tar.gz -C "$work"
   # libtool makes a Windows DLL only when told that the library leaves no
   # symbol undefined; without it the "DLL" is an import archive.
   (cd "$work/portaudio" &&
