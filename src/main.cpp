@@ -3,6 +3,7 @@
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
 #include "winsys/process.h"
+#include "winsys/registry.h"
 
 #include <QFileInfo>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         std::cerr << error.toStdString() << std::endl;
         return 1;
     }
+    // Without a registry, the theme values live beside the configuration.
+    set_registry_store_dir(CONFIG_DIR.toStdString());
     TrayApp tray(argc, argv);
     return tray.run();
 }

@@ -1,6 +1,6 @@
 #include "config/config.h"
 
-#include "winsys/registry.h"
+#include "config/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,34 +21,6 @@ QString CONFIG_FILE;
 JsonValue DEFAULT_CONFIG;
 
 namespace {
-
-JsonValue make_default_config(const std::string& file_path) {
-    JsonValue d = JsonValue::object();
-    d["file_path"] = file_path;
-    d["opacity"] = 0.8;
-    d["start_with_windows"] = false;
-    d["overlay_enabled"] = true;
-    d["display_mode"] = "Stretch";
-    d["force_dark_mode"] = true;
-    d["enable_glass_effect"] = true;
-    d["bg_x_offset"] = 50;
-    d["bg_y_offset"] = 50;
-    d["viz_enabled"] = false;
-    d["viz_color"] = "#00FF7F";
-    d["viz_opacity"] = 1.0;
-    d["viz_sensitivity"] = 50;
-    d["viz_bars"] = 64;
-    d["viz_position"] = 50;
-    d["viz_width"] = 100;
-    d["viz_height"] = 100;
-    d["viz_theme"] = "Default";
-    d["pet_enabled"] = false;
-    d["pet_animal"] = DEFAULT_ANIMAL;
-    d["pet_tint_enabled"] = false;
-    d["pet_tint_color"] = "#9F5DFF";
-    d["pet_tint_opacity"] = 50;
-    return d;
-}
 
 bool make_folder(const QString& path, QString* error) {
     if (QDir().mkpath(path)) return true;
@@ -74,7 +46,6 @@ bool init_constants(const QString& script_dir, QString* error) {
     if (!base) {
         CONFIG_DIR.clear();
         CONFIG_FILE.clear();
-        set_registry_store_dir({});
         if (error)
             *error = QStringLiteral(
                 "Error: the APPDATA environment variable is not set, so there is no folder for the configuration.");
@@ -82,8 +53,6 @@ bool init_constants(const QString& script_dir, QString* error) {
     }
     CONFIG_DIR = join_path(*base, QString::fromLatin1(APP_NAME));
     CONFIG_FILE = join_path(CONFIG_DIR, QStringLiteral("config.json"));
-    // Without a registry, the theme values live beside the configuration.
-    set_registry_store_dir(CONFIG_DIR.toStdString());
     return true;
 }
 

@@ -3,7 +3,7 @@
 // The program's names and folders, the configuration keys with their defaults,
 // the shared in-memory Config and its JSON file.
 
-#include "config/app_name.h"
+#include "app_name.h"
 #include "config/json_text.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "winsys/autostart.h"
 
-#include "config/app_name.h"
+#include "app_name.h"
 
 #include <mutex>
 

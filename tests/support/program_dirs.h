@@ -7,9 +7,9 @@
 // none, as it does elsewhere.
 
 #include "config/config.h"
+#include "winsys/registry.h"
 #ifdef _WIN32
 #include "winsys/autostart.h"
-#include "winsys/registry.h"
 #include "winsys/theme_manager.h"
 #endif
 
@@ -30,6 +30,7 @@ public:
         qputenv("APPDATA", QFile::encodeName(root_.path() + "/appdata"));
         QString error;
         if (!init_constants(program_dir(), &error)) qFatal("init_constants failed: %s", qPrintable(error));
+        set_registry_store_dir(CONFIG_DIR.toStdString());  // as main() does
 #ifdef _WIN32
         registry_delete_key(REGISTRY_THEME_PATH);
         registry_delete_value(RUN_KEY, APP_NAME);
