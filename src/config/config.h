@@ -5,6 +5,7 @@
 
 #include "app_name.h"
 #include "config/json_text.h"
+#include "config/limits.h"
 
 #include <QString>
 
@@ -20,9 +21,6 @@ namespace lumistrip {
 inline constexpr std::array<const char*, 3> ANIMALS{"cat", "parrot", "horse"};
 inline constexpr char DEFAULT_ANIMAL[] = "cat";
 
-// The most bars any reader of `viz_bars` will allocate for. Only a hand-edited
-// file can ask for more; such counts are read as this many.
-inline constexpr int MAX_VIZ_BARS = 4096;
 
 // Fixed once by init_constants() when the program starts (tests call it again
 // with folders of their own). Paths use the platform's separator.

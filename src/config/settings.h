@@ -99,6 +99,11 @@ struct Choice {
         return std::nullopt;
     }
     Value read(const JsonValue& v) const { return find(v).value_or(unknown); }
+    // The stored text as it is, known or not; the default's name for a value
+    // that is no text.
+    QString text(const JsonValue& v) const {
+        return v.is_string() ? QString::fromStdString(v.get<std::string>()) : name_of(fallback);
+    }
     JsonValue stored(E e) const { return (*names)[static_cast<std::size_t>(e)]; }
     QString name_of(E e) const { return QString::fromUtf8((*names)[static_cast<std::size_t>(e)]); }
 };

@@ -43,6 +43,20 @@ TaskbarOverlay::TaskbarOverlay(Config& config, std::unique_ptr<TaskbarLayer> lay
     set_config(*_cfg);
 }
 
+TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer> layer)
+    : TaskbarOverlay(settings.config(), std::move(layer)) {
+    connect(&settings, &Settings::changed, this, [this, &settings](const QString& key) {
+        if (key == QLatin1String("opacity"))
+            set_opacity(settings.get(keys::opacity));
+        else if (key == QLatin1String("file_path"))
+            apply_settings();
+        else if (key == QLatin1String("overlay_enabled"))
+            settings.get(keys::overlay_enabled) ? show_overlay() : hide_overlay();
+        else
+            set_config(*_cfg);
+    });
+}
+
 TaskbarOverlay::~TaskbarOverlay() = default;
 
 int TaskbarOverlay::configured_bar_count() const { return _cfg->get_int("viz_bars", 64, 0, MAX_VIZ_BARS); }

@@ -4,6 +4,7 @@
 // taskbar, painting the picture layer, the visualizer bars and a glass edge.
 
 #include "config/config.h"
+#include "config/settings.h"
 #include "overlay/taskbar.h"
 #include "visualizer/bar_heights.h"
 
@@ -28,6 +29,7 @@ public:
     // `layer` is the window-system side; by default the platform's own when
     // the application runs on a window system, and none otherwise.
     explicit TaskbarOverlay(Config& config, std::unique_ptr<TaskbarLayer> layer = nullptr);
+    explicit TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer> layer = nullptr);
     ~TaskbarOverlay() override;
 
     // The one way to tell the overlay that the configuration changed.

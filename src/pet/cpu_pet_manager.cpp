@@ -1,5 +1,6 @@
 #include "pet/cpu_pet_manager.h"
 
+#include "config/settings.h"
 #include "pet/cpu_sampler.h"
 #include "winsys/registry.h"
 #include "winsys/theme_manager.h"
@@ -60,7 +61,8 @@ CpuPetManager::CpuPetManager(Config& config, std::function<double()> sampler)
     is_running = false;
     _cpu_smooth = sample_();
     _frame_index = 0;
-    current_animal = _cfg.get_text("pet_animal", QString::fromUtf8(DEFAULT_ANIMAL));
+    // Taken as stored: a name that is none of ANIMALS has no frames.
+    current_animal = keys::pet_animal.text(_cfg.get(keys::pet_animal.name));
     timer = std::make_unique<QTimer>();
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_animation(); });
 }
@@ -107,7 +109,7 @@ void CpuPetManager::set_animal(const QString& animal) {
         if (animal == QString::fromUtf8(known)) {
             current_animal = animal;
             _frame_index = 0;
-            _cfg.set("pet_animal", animal.toStdString());
+            _cfg.set(keys::pet_animal.name, animal.toStdString());
             return;
         }
     }
@@ -129,12 +131,10 @@ std::optional<QIcon> CpuPetManager::get_next_frame() {
 
     _frame_index = (_frame_index + 1) % static_cast<int>(set.size());
     const QIcon& frame = set[static_cast<size_t>(_frame_index)];
-    if (!_cfg.get_bool("pet_tint_enabled", false)) return frame;
+    if (!read(_cfg, keys::pet_tint_enabled)) return frame;
 
-    QColor colour(_cfg.get_text("pet_tint_color", QStringLiteral("#FFFFFF")));
-    double alpha = std::trunc(_cfg.get_real("pet_tint_opacity", 50.0) * 2.55);
-    if (std::isnan(alpha)) alpha = 0.0;  // a hand-edited NaN tints nothing
-    colour.setAlpha(static_cast<int>(std::clamp(alpha, 0.0, 255.0)));
+    QColor colour = read(_cfg, keys::pet_tint_color);
+    colour.setAlpha(static_cast<int>(std::trunc(read(_cfg, keys::pet_tint_opacity) * 2.55)));
 
     QPixmap pixmap = frame.pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off);
     if (!pixmap.isNull()) {

@@ -1,6 +1,5 @@
 #include "shell/settings_dialog.h"
 
-#include "overlay/taskbar_overlay.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
 #include "visualizer/audio_capture.h"
@@ -31,17 +30,19 @@ namespace lumistrip {
 
 namespace {
 
-const QStringList DISPLAY_MODES{"Stretch", "Fit", "Tile", "Mirror", "Seamless"};
-const QStringList VIZ_THEMES{"Default", "Gradient", "Step", "Dots", "Wave", "Mirror", "RGB Cycle"};
+template <std::size_t N>
+QStringList item_texts(const std::array<const char*, N>& names) {
+    QStringList texts;
+    for (const char* name : names) texts << QString::fromUtf8(name);
+    return texts;
+}
 
-// Defaults for readings: Config holds every key, but a hand-edited file may
-// give one the wrong kind of value.
-bool default_bool(const char* key) { return json_to_bool(DEFAULT_CONFIG.value(key, JsonValue()), false); }
-double default_real(const char* key) { return json_to_real(DEFAULT_CONFIG.value(key, JsonValue()), 0.0); }
-int default_int(const char* key) { return json_to_int(DEFAULT_CONFIG.value(key, JsonValue()), 0, -1000000, 1000000); }
-QString default_text(const char* key) {
-    const JsonValue v = DEFAULT_CONFIG.value(key, JsonValue());
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+// The item of a stored choice, or the first item for a text that is none of
+// them (Config keeps that text until the user picks an item).
+template <typename Key>
+void select_stored(QComboBox* combo, const Config& cfg, const Key& k) {
+    const auto choice = k.find(cfg.get(k.name));
+    combo->setCurrentIndex(choice ? static_cast<int>(*choice) : 0);
 }
 
 QSlider* make_slider(int lowest, int highest, int value) {
@@ -49,12 +50,6 @@ QSlider* make_slider(int lowest, int highest, int value) {
     slider->setRange(lowest, highest);
     slider->setValue(value);  // clamped into the range by the slider
     return slider;
-}
-
-// The item whose text equals `text` exactly, else the first.
-void select_item(QComboBox* combo, const QString& text) {
-    const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    combo->setCurrentIndex(i >= 0 ? i : 0);
 }
 
 QCheckBox* make_check(const QString& caption, bool checked) {
@@ -118,14 +113,13 @@ int percent_of(double fraction) {
     return static_cast<int>(std::clamp(p, -1.0e9, 1.0e9));
 }
 
-SettingsDialog::SettingsDialog(Config& cfg_, TaskbarOverlay& parent_overlay, CpuPetManager& pet_manager_)
+SettingsDialog::SettingsDialog(Settings& settings_, CpuPetManager& pet_manager_)
     : ask_file([](QWidget* parent) {
           return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image or Animation"), QString(),
                                               QStringLiteral("Image Files (*.gif *.apng *.png *.jpeg *.jpg *.webp)"));
       }),
       ask_colour([](const QColor& initial) { return QColorDialog::getColor(initial); }),
-      cfg(cfg_),
-      overlay(parent_overlay),
+      settings(settings_),
       pet_manager(pet_manager_) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     oldPos = pos();
@@ -198,28 +192,27 @@ QWidget* SettingsDialog::build_display_tab() {
 
     btn_choose = new FitTextButton(QStringLiteral("Choose Background"));
     btn_choose->setObjectName(QStringLiteral("yellowButton"));
-    file_label = new QLabel(file_label_text(cfg.get_text("file_path", QString())));
+    file_label = new QLabel(file_label_text(settings.get(keys::file_path)));
     file_label->setWordWrap(true);
     form->addRow(btn_choose, file_label);
 
     mode_combo = new QComboBox;
-    mode_combo->addItems(DISPLAY_MODES);
-    select_item(mode_combo, cfg.get_text("display_mode", default_text("display_mode")));
+    mode_combo->addItems(item_texts(DISPLAY_MODE_NAMES));
+    select_stored(mode_combo, settings.config(), keys::display_mode);
     form->addRow(QStringLiteral("Mode:"), mode_combo);
 
-    opacity = make_slider(10, 90, std::min(90, percent_of(cfg.get_real("opacity", default_real("opacity")))));
+    opacity = make_slider(10, 90, std::min(90, percent_of(settings.get(keys::opacity))));
     form->addRow(QStringLiteral("Opacity (Max 90%):"), opacity);
-    bg_x_slider = make_slider(0, 100, cfg.get_int("bg_x_offset", default_int("bg_x_offset"), -1, 101));
+    bg_x_slider = make_slider(0, 100, settings.get(keys::bg_x_offset));
     form->addRow(QStringLiteral("Background X Offset:"), bg_x_slider);
-    bg_y_slider = make_slider(0, 100, cfg.get_int("bg_y_offset", default_int("bg_y_offset"), -1, 101));
+    bg_y_slider = make_slider(0, 100, settings.get(keys::bg_y_offset));
     form->addRow(QStringLiteral("Background Y Offset:"), bg_y_slider);
 
     auto* note = new QLabel(QStringLiteral("(Offsets are for 'Fit' mode only)"));
     note->setObjectName(QStringLiteral("clarificationLabel"));
     form->addRow(new QLabel(QString()), note);
 
-    glass = make_check(QStringLiteral("Enable Glass Effect"),
-                       cfg.get_bool("enable_glass_effect", default_bool("enable_glass_effect")));
+    glass = make_check(QStringLiteral("Enable Glass Effect"), settings.get(keys::enable_glass_effect));
     form->addRow(glass);
     return page;
 }
@@ -229,27 +222,27 @@ QWidget* SettingsDialog::build_visualizer_tab() {
     QFormLayout* form = make_form(page, 10, 10, 10, 10);
     form->addRow(new QLabel(QStringLiteral("Visualizer:")));
 
-    viz_enabled = make_check(QStringLiteral("Enable Visualizer"), cfg.get_bool("viz_enabled", default_bool("viz_enabled")));
+    viz_enabled = make_check(QStringLiteral("Enable Visualizer"), settings.get(keys::viz_enabled));
     form->addRow(viz_enabled);
 
     viz_theme_combo = new QComboBox;
-    viz_theme_combo->addItems(VIZ_THEMES);
-    select_item(viz_theme_combo, cfg.get_text("viz_theme", default_text("viz_theme")));
+    viz_theme_combo->addItems(item_texts(VIZ_THEME_NAMES));
+    select_stored(viz_theme_combo, settings.config(), keys::viz_theme);
     form->addRow(QStringLiteral("Theme:"), viz_theme_combo);
 
     viz_color_btn = new FitTextButton(QStringLiteral("Choose Color"));
     viz_color_btn->setObjectName(QStringLiteral("greenButton"));
     form->addRow(viz_color_btn);
 
-    viz_opacity_slider = make_slider(0, 100, percent_of(cfg.get_real("viz_opacity", default_real("viz_opacity"))));
+    viz_opacity_slider = make_slider(0, 100, percent_of(settings.get(keys::viz_opacity)));
     form->addRow(QStringLiteral("Viz Opacity:"), viz_opacity_slider);
-    viz_sensitivity = make_slider(1, 100, cfg.get_int("viz_sensitivity", default_int("viz_sensitivity"), 0, 101));
+    viz_sensitivity = make_slider(1, 100, settings.get(keys::viz_sensitivity));
     form->addRow(QStringLiteral("Sensitivity:"), viz_sensitivity);
-    viz_position = make_slider(0, 100, cfg.get_int("viz_position", default_int("viz_position"), -1, 101));
+    viz_position = make_slider(0, 100, settings.get(keys::viz_position));
     form->addRow(QStringLiteral("Position:"), viz_position);
-    viz_width = make_slider(1, 100, cfg.get_int("viz_width", default_int("viz_width"), 0, 101));
+    viz_width = make_slider(1, 100, settings.get(keys::viz_width));
     form->addRow(QStringLiteral("Width:"), viz_width);
-    viz_height_slider = make_slider(1, 100, cfg.get_int("viz_height", default_int("viz_height"), 0, 101));
+    viz_height_slider = make_slider(1, 100, settings.get(keys::viz_height));
     form->addRow(QStringLiteral("Height:"), viz_height_slider);
     return page;
 }
@@ -258,23 +251,25 @@ QWidget* SettingsDialog::build_pet_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
 
-    pet_enabled = make_check(QStringLiteral("Enable Pet"), cfg.get_bool("pet_enabled", default_bool("pet_enabled")));
+    pet_enabled = make_check(QStringLiteral("Enable Pet"), settings.get(keys::pet_enabled));
     form->addRow(pet_enabled);
 
     pet_animal_combo = new QComboBox;
     for (const char* animal : ANIMALS) pet_animal_combo->addItem(capitalised(QString::fromUtf8(animal)));
-    select_item(pet_animal_combo, capitalised(cfg.get_text("pet_animal", QString::fromUtf8(DEFAULT_ANIMAL))));
+    // The items are capitalised names, so the stored name is compared in
+    // any letter case.
+    const std::optional<Animal> animal =
+        keys::pet_animal.find(keys::pet_animal.text(settings.config().get(keys::pet_animal.name)).toLower().toStdString());
+    pet_animal_combo->setCurrentIndex(animal ? static_cast<int>(*animal) : 0);
     form->addRow(QStringLiteral("Animal:"), pet_animal_combo);
 
-    pet_tint_enabled = make_check(QStringLiteral("Enable Pet Tint"),
-                                  cfg.get_bool("pet_tint_enabled", default_bool("pet_tint_enabled")));
+    pet_tint_enabled = make_check(QStringLiteral("Enable Pet Tint"), settings.get(keys::pet_tint_enabled));
     form->addRow(pet_tint_enabled);
 
     pet_tint_btn = new FitTextButton(QStringLiteral("Choose Pet Tint"));
     form->addRow(pet_tint_btn);
 
-    pet_tint_opacity_slider =
-        make_slider(0, 100, cfg.get_int("pet_tint_opacity", default_int("pet_tint_opacity"), -1, 101));
+    pet_tint_opacity_slider = make_slider(0, 100, settings.get(keys::pet_tint_opacity));
     form->addRow(QStringLiteral("Tint Opacity:"), pet_tint_opacity_slider);
     return page;
 }
@@ -282,12 +277,11 @@ QWidget* SettingsDialog::build_pet_tab() {
 QWidget* SettingsDialog::build_system_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
-    dark = make_check(QStringLiteral("Force dark taskbar"), cfg.get_bool("force_dark_mode", default_bool("force_dark_mode")));
+    dark = make_check(QStringLiteral("Force dark taskbar"), settings.get(keys::force_dark_mode));
     form->addRow(dark);
-    start = make_check(QStringLiteral("Start with Windows"),
-                       cfg.get_bool("start_with_windows", default_bool("start_with_windows")));
+    start = make_check(QStringLiteral("Start with Windows"), settings.get(keys::start_with_windows));
     form->addRow(start);
-    enabled = make_check(QStringLiteral("Enable Overlay"), cfg.get_bool("overlay_enabled", default_bool("overlay_enabled")));
+    enabled = make_check(QStringLiteral("Enable Overlay"), settings.get(keys::overlay_enabled));
     form->addRow(enabled);
     return page;
 }
@@ -338,6 +332,12 @@ void SettingsDialog::connect_handlers() {
     connect(enabled, &QCheckBox::stateChanged, this, &SettingsDialog::on_enabled_changed);
 
     connect(website_btn, &QPushButton::clicked, this, [this] { open_website(); });
+
+    // The boxes that the tray menu can also switch show its picks.
+    follow(keys::overlay_enabled, enabled);
+    follow(keys::viz_enabled, viz_enabled);
+    follow(keys::pet_enabled, pet_enabled);
+    connect(&settings, &Settings::changed, this, &SettingsDialog::on_setting_announced);
 }
 
 // Connected after the slider's handler, so Config holds the new value first.
@@ -353,7 +353,7 @@ void SettingsDialog::connect_slider(QSlider* slider) {
 
 void SettingsDialog::save() {
     slider_rest->stop();
-    save_config(cfg);
+    settings.save();
 }
 
 void SettingsDialog::save_pending() {
@@ -390,122 +390,91 @@ void SettingsDialog::open_website() { QDesktopServices::openUrl(QUrl(QStringLite
 void SettingsDialog::choose_file() {
     const QString path = ask_file(this);
     if (path.isEmpty()) return;
-    cfg.set("file_path", path.toStdString());
-    file_label->setText(file_label_text(path));
-    overlay.apply_settings();
-    save();
+    settings.set(keys::file_path, path);
 }
 
 void SettingsDialog::choose_viz_color() {
-    const QColor colour = ask_colour(QColor(cfg.get_text("viz_color", default_text("viz_color"))));
-    if (!colour.isValid()) return;
-    cfg.set("viz_color", colour.name().toStdString());
-    overlay.set_config(cfg);
-    save();
+    const QColor colour = ask_colour(settings.get(keys::viz_color));
+    if (colour.isValid()) settings.set(keys::viz_color, colour);
 }
 
 void SettingsDialog::choose_pet_tint_color() {
-    const QColor colour = ask_colour(QColor(cfg.get_text("pet_tint_color", default_text("pet_tint_color"))));
-    if (!colour.isValid()) return;
-    cfg.set("pet_tint_color", colour.name().toStdString());
-    save();
+    const QColor colour = ask_colour(settings.get(keys::pet_tint_color));
+    if (colour.isValid()) settings.set(keys::pet_tint_color, colour);
 }
 
+// The combo boxes list the names in the order of their enumerations.
 void SettingsDialog::on_setting_changed() {
-    cfg.set("display_mode", mode_combo->currentText().toStdString());
-    overlay.set_config(cfg);
-    save();
+    settings.set(keys::display_mode, static_cast<DisplayMode>(mode_combo->currentIndex()));
 }
 
 void SettingsDialog::on_opacity_changed(int val) {
-    const double value = std::max(0.1, val / 100.0);
-    cfg.set("opacity", value);
-    overlay.set_opacity(value);
+    settings.set(keys::opacity, std::max(0.1, val / 100.0), Settings::Write::Later);
 }
 
 void SettingsDialog::on_bg_pos_changed() {
-    cfg.set("bg_x_offset", bg_x_slider->value());
-    cfg.set("bg_y_offset", bg_y_slider->value());
-    overlay.set_config(cfg);
+    settings.set(keys::bg_x_offset, bg_x_slider->value(), Settings::Write::Later);
+    settings.set(keys::bg_y_offset, bg_y_slider->value(), Settings::Write::Later);
 }
 
-void SettingsDialog::on_visual_setting_changed() {
-    cfg.set("enable_glass_effect", glass->isChecked());
-    overlay.set_config(cfg);
-    save();
-}
+void SettingsDialog::on_visual_setting_changed() { settings.set(keys::enable_glass_effect, glass->isChecked()); }
 
-void SettingsDialog::on_viz_enabled_changed(int state) {
-    cfg.set("viz_enabled", state == Qt::Checked);
-    overlay.set_config(cfg);
-    save();
-}
+void SettingsDialog::on_viz_enabled_changed(int state) { settings.set(keys::viz_enabled, state == Qt::Checked); }
 
-void SettingsDialog::on_viz_theme_changed(const QString& theme) {
-    cfg.set("viz_theme", theme.toStdString());
-    overlay.set_config(cfg);
-    save();
+void SettingsDialog::on_viz_theme_changed(const QString&) {
+    settings.set(keys::viz_theme, static_cast<VizTheme>(viz_theme_combo->currentIndex()));
 }
 
 void SettingsDialog::on_viz_opacity_changed(int value) {
-    cfg.set("viz_opacity", value / 100.0);
-    overlay.set_config(cfg);
+    settings.set(keys::viz_opacity, value / 100.0, Settings::Write::Later);
 }
 
 void SettingsDialog::on_viz_setting_changed() {
-    cfg.set("viz_sensitivity", viz_sensitivity->value());
-    cfg.set("viz_position", viz_position->value());
-    cfg.set("viz_width", viz_width->value());
-    cfg.set("viz_height", viz_height_slider->value());
-    overlay.set_config(cfg);
+    settings.set(keys::viz_sensitivity, viz_sensitivity->value(), Settings::Write::Later);
+    settings.set(keys::viz_position, viz_position->value(), Settings::Write::Later);
+    settings.set(keys::viz_width, viz_width->value(), Settings::Write::Later);
+    settings.set(keys::viz_height, viz_height_slider->value(), Settings::Write::Later);
 }
 
-void SettingsDialog::on_pet_enabled_changed(int state) {
-    cfg.set("pet_enabled", state == Qt::Checked);
-    save();
-}
+void SettingsDialog::on_pet_enabled_changed(int state) { settings.set(keys::pet_enabled, state == Qt::Checked); }
 
 void SettingsDialog::on_pet_animal_changed(const QString& text) {
+    // The pet checks the name and stores it itself.
     pet_manager.set_animal(text.toLower());
     save();
 }
 
-void SettingsDialog::on_pet_tint_changed(int state) {
-    cfg.set("pet_tint_enabled", state == Qt::Checked);
-    save();
-}
+void SettingsDialog::on_pet_tint_changed(int state) { settings.set(keys::pet_tint_enabled, state == Qt::Checked); }
 
 void SettingsDialog::on_pet_tint_opacity_changed(int value) {
     // Read at the pet's next frame; the file is written as for the other
     // sliders, not at every value of a drag.
-    cfg.set("pet_tint_opacity", value);
+    settings.set(keys::pet_tint_opacity, value, Settings::Write::Later);
 }
 
-void SettingsDialog::on_dark_mode_changed(int state) {
-    const bool on = state == Qt::Checked;
-    cfg.set("force_dark_mode", on);
-    if (on)
-        theme_manager.apply_dark_mode();
-    else
-        theme_manager.restore_original_theme();
-    save();
+void SettingsDialog::on_dark_mode_changed(int state) { settings.set(keys::force_dark_mode, state == Qt::Checked); }
+
+void SettingsDialog::on_start_changed(int s) { settings.set(keys::start_with_windows, s == Qt::Checked); }
+
+void SettingsDialog::on_enabled_changed(int s) { settings.set(keys::overlay_enabled, s == Qt::Checked); }
+
+void SettingsDialog::follow(const key::Bool& k, QCheckBox* box) {
+    if (box) followers_[QString::fromUtf8(k.name)] = [this, k, box] { box->setChecked(settings.get(k)); };
 }
 
-void SettingsDialog::on_start_changed(int s) {
-    const bool on = s == Qt::Checked;
-    cfg.set("start_with_windows", on);
-    set_start_with_windows(on);
-    save();
-}
-
-void SettingsDialog::on_enabled_changed(int s) {
-    const bool on = s == Qt::Checked;
-    cfg.set("overlay_enabled", on);
-    if (on)
-        overlay.show_overlay();
-    else
-        overlay.hide_overlay();
-    save();
+void SettingsDialog::on_setting_announced(const QString& key) {
+    if (key == QLatin1String(keys::file_path.name)) file_label->setText(file_label_text(settings.get(keys::file_path)));
+    // The two settings that act on the system, not on a part of this program.
+    if (key == QLatin1String(keys::force_dark_mode.name)) {
+        if (settings.get(keys::force_dark_mode))
+            theme_manager.apply_dark_mode();
+        else
+            theme_manager.restore_original_theme();
+    }
+    if (key == QLatin1String(keys::start_with_windows.name))
+        set_start_with_windows(settings.get(keys::start_with_windows));
+    const auto found = followers_.find(key);
+    if (found != followers_.end()) found->second();
 }
 
 }  // namespace lumistrip

@@ -1,19 +1,20 @@
 #pragma once
 
 // The settings window: frameless, dragged by its title bar and empty space,
-// with one control per setting. Every change goes into Config at once, is
-// applied at once, and reaches the file at once or, for the sliders, when the
-// handle is let go; a slider change made without the handle (wheel, keys, a
+// with one control per setting. Every change goes through Settings at once
+// (whoever follows the key applies it), and reaches the file at once or, for
+// the sliders, when the handle is let go; a slider change made without the handle (wheel, keys, a
 // click on the track) is written once the value has rested for
 // SLIDER_REST_MS, or when the window closes or goes, whichever comes first.
 
-#include "config/config.h"
+#include "config/settings.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QPoint>
 
 #include <functional>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -27,13 +28,12 @@ namespace lumistrip {
 
 class CpuPetManager;
 class FitTextButton;
-class TaskbarOverlay;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    SettingsDialog(Config& cfg, TaskbarOverlay& parent_overlay, CpuPetManager& pet_manager);
+    SettingsDialog(Settings& settings, CpuPetManager& pet_manager);
     ~SettingsDialog() override;
 
     static constexpr int SLIDER_REST_MS = 400;
@@ -69,8 +69,7 @@ public:
     std::function<QString(QWidget* parent)> ask_file;
     std::function<QColor(const QColor& initial)> ask_colour;
 
-    Config& cfg;
-    TaskbarOverlay& overlay;
+    Settings& settings;
     CpuPetManager& pet_manager;
     QPoint oldPos;
 
@@ -122,6 +121,13 @@ private:
     QWidget* build_more_tab();
     void connect_handlers();
     void connect_slider(QSlider* slider);
+    // What the window does when a key changes, from here or from the tray:
+    // the control that shows the key shows the new value (a check box that
+    // changes runs its handler, as a click does), and the two system
+    // settings are applied.
+    void follow(const key::Bool& k, QCheckBox* box);
+    void on_setting_announced(const QString& key);
+    std::map<QString, std::function<void()>> followers_;
 };
 
 // The tutorial's rich text.

@@ -9,7 +9,6 @@
 #include "winsys/theme_manager.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -31,12 +30,13 @@ TrayApp::TrayApp(int& argc, char** argv) {
     app->setQuitOnLastWindowClosed(false);
 
     cfg = load_config();
-    if (cfg.get_bool("force_dark_mode", true)) theme_manager.apply_dark_mode();
+    settings = std::make_unique<Settings>(cfg);
+    if (settings->get(keys::force_dark_mode)) theme_manager.apply_dark_mode();
 
-    overlay = std::make_unique<TaskbarOverlay>(cfg);
+    overlay = std::make_unique<TaskbarOverlay>(*settings);
     pet_manager = std::make_unique<CpuPetManager>(cfg);
     overlay->apply_settings();
-    if (cfg.get_bool("overlay_enabled", true)) overlay->show_overlay();
+    if (settings->get(keys::overlay_enabled)) overlay->show_overlay();
 
     // Only the file's existence is tested: a present but unreadable icon.png
     // is used all the same.
@@ -48,6 +48,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     tray->setVisible(true);
 
     build_menu();
+    follow_settings();
 
     pet_timer = std::make_unique<QTimer>();
     QObject::connect(pet_timer.get(), &QTimer::timeout, [this] { update_pet_icon(); });
@@ -87,19 +88,19 @@ void TrayApp::build_menu() {
 
     toggle_overlay_action = menu->addAction(QStringLiteral("Enable Overlay"));
     toggle_overlay_action->setCheckable(true);
-    toggle_overlay_action->setChecked(cfg.get_bool("overlay_enabled", true));
+    toggle_overlay_action->setChecked(settings->get(keys::overlay_enabled));
     QObject::connect(toggle_overlay_action, &QAction::triggered, [this] { toggle_overlay(); });
 
     if (audio_capture_available) {
         toggle_viz_action = menu->addAction(QStringLiteral("Enable Visualizer"));
         toggle_viz_action->setCheckable(true);
-        toggle_viz_action->setChecked(cfg.get_bool("viz_enabled", false));
+        toggle_viz_action->setChecked(settings->get(keys::viz_enabled));
         QObject::connect(toggle_viz_action, &QAction::triggered, [this] { toggle_visualizer(); });
     }
 
     toggle_pet_action = menu->addAction(QStringLiteral("Enable CPU Pet"));
     toggle_pet_action->setCheckable(true);
-    toggle_pet_action->setChecked(cfg.get_bool("pet_enabled", false));
+    toggle_pet_action->setChecked(settings->get(keys::pet_enabled));
     QObject::connect(toggle_pet_action, &QAction::triggered, [this] { toggle_pet(); });
 
     QAction* settings_action = menu->addAction(QStringLiteral("Settings"));
@@ -112,23 +113,28 @@ void TrayApp::build_menu() {
     tray->setContextMenu(menu.get());
 }
 
+void TrayApp::follow_settings() {
+    const auto follow = [this](const key::Bool& k, QAction* action) {
+        if (!action) return;  // no visualizer entry without audio capture
+        // setChecked on an action runs none of the menu's handlers.
+        QObject::connect(settings.get(), &Settings::changed, action, [this, k, action](const QString& name) {
+            if (name == QLatin1String(k.name)) action->setChecked(settings->get(k));
+        });
+    };
+    follow(keys::overlay_enabled, toggle_overlay_action);
+    follow(keys::viz_enabled, toggle_viz_action);
+    follow(keys::pet_enabled, toggle_pet_action);
+}
+
 void TrayApp::toggle_overlay() {
-    // Qt has already flipped the check mark for the user's pick.
-    const bool enabled = toggle_overlay_action->isChecked();
-    cfg.set("overlay_enabled", enabled);
-    save_config(cfg);
-    // An open window's box follows; when that changes it, the box's own
-    // handler runs now and saves again.
-    if (settings_dialog) settings_dialog->enabled->setChecked(enabled);
-    if (enabled)
-        overlay->show_overlay();
-    else
-        overlay->hide_overlay();
+    // Qt has already flipped the check mark for the user's pick. The overlay
+    // shows or hides itself, and an open window's box follows, on the notice.
+    settings->set(keys::overlay_enabled, toggle_overlay_action->isChecked());
 }
 
 void TrayApp::update_features_state() {
     if (audio_processor) {
-        const bool wanted = cfg.get_bool("viz_enabled", false);
+        const bool wanted = settings->get(keys::viz_enabled);
         // start() also while a stopped run still waits in its read (a silent
         // loopback stream): the worker keeps the request, where a test of
         // isRunning() would leave the visualizer off until the next switch.
@@ -139,7 +145,7 @@ void TrayApp::update_features_state() {
     }
 
     // The pet row tests the tray's own frame timer, not the manager.
-    const bool pet_wanted = cfg.get_bool("pet_enabled", false);
+    const bool pet_wanted = settings->get(keys::pet_enabled);
     if (pet_wanted && !pet_timer->isActive()) {
         pet_manager->start();
         pet_timer->start(100);
@@ -159,14 +165,10 @@ void TrayApp::update_pet_icon() {
 }
 
 void TrayApp::handle_toggle_action(QAction* action, const std::string& config_key) {
-    const bool is_checked = action->isChecked();
-    cfg.set(config_key, is_checked);
-    save_config(cfg);
-    if (settings_dialog) {
-        QCheckBox* box = config_key == "viz_enabled" ? settings_dialog->viz_enabled : settings_dialog->pet_enabled;
-        if (box && box->isChecked() != is_checked) box->setChecked(is_checked);
-    }
-    if (config_key == "viz_enabled") overlay->set_config(cfg);
+    // The notice tells the overlay (the bars appear or go at once) and an
+    // open window's box, whose own handler then saves the same value again.
+    const key::Bool& k = config_key == keys::viz_enabled.name ? keys::viz_enabled : keys::pet_enabled;
+    settings->set(k, action->isChecked());
     update_features_state();
 }
 
@@ -179,18 +181,8 @@ void TrayApp::open_settings() {
     if (settings_dialog && settings_dialog->isVisible()) return;
     if (settings_dialog) settings_dialog.release()->deleteLater();
 
-    settings_dialog = std::make_unique<SettingsDialog>(cfg, *overlay, *pet_manager);
+    settings_dialog = std::make_unique<SettingsDialog>(*settings, *pet_manager);
     SettingsDialog* window = settings_dialog.get();
-    // The tray's check marks follow the window's boxes. Connected after the
-    // window's own handlers, so those run first; setChecked on an action
-    // runs none of the menu's handlers.
-    const auto follow = [window](QCheckBox* box, QAction* action) {
-        QObject::connect(box, &QCheckBox::stateChanged, window,
-                         [action](int state) { action->setChecked(state == Qt::Checked); });
-    };
-    follow(window->enabled, toggle_overlay_action);
-    if (window->viz_enabled && toggle_viz_action) follow(window->viz_enabled, toggle_viz_action);
-    follow(window->pet_enabled, toggle_pet_action);
     QObject::connect(window, &QDialog::finished, [this] { on_settings_closed(); });
     window->show();
     window->activateWindow();

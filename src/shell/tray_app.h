@@ -5,6 +5,7 @@
 // pet in line with the configuration, and runs the event loop until "Exit".
 
 #include "config/config.h"
+#include "config/settings.h"
 
 #include <QIcon>
 
@@ -50,9 +51,14 @@ public:
     void exit();
     int run();
 
+    // The tray's check marks show their keys: a change from anywhere (the
+    // menu, the settings window) is shown at once.
+    void follow_settings();
+
     // Declared in the order construction sets them, so they go in reverse.
     std::unique_ptr<QApplication> app;
     Config cfg;
+    std::unique_ptr<Settings> settings;  // every change of cfg goes through it
     std::unique_ptr<TaskbarOverlay> overlay;
     std::unique_ptr<CpuPetManager> pet_manager;
     std::unique_ptr<SettingsDialog> settings_dialog;  // the open settings window, if any

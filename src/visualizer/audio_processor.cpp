@@ -1,5 +1,6 @@
 #include "visualizer/audio_processor.h"
 
+#include "config/settings.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
 #include "visualizer/spectrum.h"
@@ -10,8 +11,6 @@
 #include <utility>
 
 namespace lumistrip {
-
-static_assert(MAX_BARS == MAX_VIZ_BARS, "the worker and the overlay must agree on the largest bar count");
 
 namespace {
 
@@ -25,34 +24,6 @@ CaptureBackendFactory current_factory() {
 }
 
 void print_line(const std::string& line) { std::cout << line << std::endl; }
-
-// `viz_bars` as the analysis takes it: a whole number of 0 or more. Counts
-// above MAX_VIZ_BARS read as that many, as they do for the overlay.
-int read_bar_count(const JsonValue& value) {
-    if (value.is_number_unsigned()) {
-        const auto count = value.get<std::uint64_t>();
-        return count > static_cast<std::uint64_t>(MAX_VIZ_BARS) ? MAX_VIZ_BARS : static_cast<int>(count);
-    }
-    if (value.is_number_integer()) {
-        const auto count = value.get<std::int64_t>();
-        if (count < 0) throw AnalysisError("Bar count " + std::to_string(count) + " is negative");
-        return count > MAX_VIZ_BARS ? MAX_VIZ_BARS : static_cast<int>(count);
-    }
-    if (value.is_number_float()) {
-        const double count = value.get<double>();
-        if (!std::isfinite(count) || count != std::trunc(count))
-            throw AnalysisError("Bar count " + write_json_text(value) + " is not a whole number");
-        if (count < 0) throw AnalysisError("Bar count " + write_json_text(value) + " is negative");
-        return count > MAX_VIZ_BARS ? MAX_VIZ_BARS : static_cast<int>(count);
-    }
-    throw AnalysisError("Bar count " + write_json_text(value) + " is not a whole number");
-}
-
-double read_sensitivity(const JsonValue& value) {
-    if (!value.is_number() || std::isnan(value.get<double>()))
-        throw AnalysisError("Sensitivity " + write_json_text(value) + " is not a number");
-    return value.get<double>();
-}
 
 }  // namespace
 
@@ -180,8 +151,9 @@ void AudioProcessor::capture_once() {
         while (keep_capturing()) {
             const std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
             if (block.empty()) continue;
-            const int bars = read_bar_count(_cfg.get("viz_bars", 64));
-            const double sensitivity = read_sensitivity(_cfg.get("viz_sensitivity", 50));
+            // Read afresh for every block; the GUI thread may change them at any time.
+            const int bars = read(_cfg, keys::viz_bars);
+            const int sensitivity = read(_cfg, keys::viz_sensitivity);
             if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
                 Q_EMIT data_updated(std::move(*heights));
         }

@@ -3,6 +3,8 @@
 // The spectrum-to-bars arithmetic: one block of captured samples becomes the
 // heights of the visualizer's bars. Plain C++ on FFTW.
 
+#include "config/limits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,9 +14,9 @@
 
 namespace lumistrip {
 
-// The most bars one block is analysed into. Larger counts are refused rather
-// than allocated for; the worker reads larger `viz_bars` values as this many.
-inline constexpr int MAX_BARS = 4096;
+// The most bars one block is analysed into: the most any reader of
+// `viz_bars` takes. Larger counts are refused rather than allocated for.
+inline constexpr int MAX_BARS = MAX_VIZ_BARS;
 
 // A block that cannot be analysed: a bar count that is negative or too large,
 // a sensitivity that is not a number, a sample rate below 1.

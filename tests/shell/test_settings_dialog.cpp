@@ -51,10 +51,10 @@ struct Fixture {
         if (!file.isEmpty()) ProgramDirs::write(CONFIG_FILE, file);
         initial = file;
         cfg = load_config();
-        overlay = std::make_unique<TaskbarOverlay>(cfg);
+        overlay = std::make_unique<TaskbarOverlay>(settings);
         overlay->resize(400, 40);
         pet = std::make_unique<CpuPetManager>(cfg, [] { return 0.0; });
-        window = std::make_unique<SettingsDialog>(cfg, *overlay, *pet);
+        window = std::make_unique<SettingsDialog>(settings, *pet);
     }
     ~Fixture() {
         window.reset();
@@ -85,6 +85,7 @@ struct Fixture {
     ProgramDirs dirs;
     QByteArray initial;
     Config cfg;
+    Settings settings{cfg};
     std::unique_ptr<TaskbarOverlay> overlay;
     std::unique_ptr<CpuPetManager> pet;
     std::unique_ptr<SettingsDialog> window;

@@ -318,40 +318,33 @@ private Q_SLOTS:
         QVERIFY(worker->_running);
     }
 
-    void unusable_settings_are_failures_of_the_analysis_data() {
-        QTest::addColumn<QByteArray>("key");
+    // A hand-edited value of the wrong kind or range is read by the same
+    // rule the overlay uses: the worker goes on capturing, no error line.
+    void unusable_sensitivity_reads_as_the_default_data() {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("negative bars") << QByteArray("viz_bars") << QByteArray("-1")
-                                       << "Audio processing error: Bar count -1 is negative";
-        QTest::newRow("fractional bars") << QByteArray("viz_bars") << QByteArray("2.5")
-                                         << "Audio processing error: Bar count 2.5 is not a whole number";
-        QTest::newRow("text bars") << QByteArray("viz_bars") << QByteArray("\"many\"")
-                                   << "Audio processing error: Bar count \"many\" is not a whole number";
-        QTest::newRow("text sensitivity") << QByteArray("viz_sensitivity") << QByteArray("\"loud\"")
-                                          << "Audio processing error: Sensitivity \"loud\" is not a number";
-        QTest::newRow("null sensitivity") << QByteArray("viz_sensitivity") << QByteArray("null")
-                                          << "Audio processing error: Sensitivity null is not a number";
+        QTest::addColumn<int>("read_as");
+        QTest::newRow("text") << QByteArray("\"loud\"") << 50;
+        QTest::newRow("null") << QByteArray("null") << 50;
+        QTest::newRow("above the range") << QByteArray("1000") << 100;
+        QTest::newRow("fraction") << QByteArray("70.9") << 70;
     }
 
-    void unusable_settings_are_failures_of_the_analysis() {
-        QFETCH(QByteArray, key);
+    void unusable_sensitivity_reads_as_the_default() {
         QFETCH(QByteArray, json);
-        QFETCH(QString, message);
-        cfg_->set(key.toStdString(), JsonValue::parse(json.toStdString()));
+        QFETCH(int, read_as);
+        const auto block = tone_block(1000, 48000, 2, 500);
+        cfg_->set("viz_sensitivity", JsonValue::parse(json.toStdString()));
         FakeCaptureScript script;
-        script.pace = 0ms;
+        script.pace = 2ms;
+        script.blocks.assign(40, block);
         auto worker = make(script);
         Receiver receiver(*worker);
         StdoutCapture out;
         worker->start();
-        QVERIFY(ends(*worker));
-        QCOMPARE(QString::fromStdString(out.text()), message + "\n");
-        QCOMPARE(log_->count("read_block"), 1);
-        QCOMPARE(log_->count("close_stream"), 1);
-        QCOMPARE(log_->count("close_library"), 1);
-        QCoreApplication::processEvents();
-        QVERIFY(receiver.received.empty());
+        QTRY_VERIFY(receiver.received.size() >= 3);
+        worker->stop();
+        QCOMPARE(QString::fromStdString(out.text()), QString());
+        QCOMPARE(receiver.received.front(), heights_of(block, 48000, 64, read_as));
     }
 
     void bar_count_follows_the_configuration_data() {
@@ -361,6 +354,10 @@ private Q_SLOTS:
         QTest::newRow("a few") << QByteArray("7") << 7;
         QTest::newRow("whole real") << QByteArray("12.0") << 12;
         QTest::newRow("millions, read as the most there can be") << QByteArray("9000000") << MAX_VIZ_BARS;
+        // As the overlay reads them, so the two always agree on the length.
+        QTest::newRow("negative, read as none") << QByteArray("-1") << 0;
+        QTest::newRow("fraction, truncated") << QByteArray("2.5") << 2;
+        QTest::newRow("text, read as the default") << QByteArray("\"many\"") << 64;
     }
 
     void bar_count_follows_the_configuration() {
