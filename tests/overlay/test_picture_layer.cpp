@@ -116,8 +116,8 @@ private Q_SLOTS:
         QCOMPARE(layers.size(), 3);  // a new layer for every frame
     }
 
-    // Stretch pulls the default picture out of shape by the ratio of its
-    // aspect to the taskbar's: on common taskbars, at most 1.6 either way.
+    // Stretch pulls the default picture out of shape by the ratio of the
+    // scales across and down: on common taskbars, at most 1.6 either way.
     void default_picture_keeps_its_shape_when_stretched_data() {
         QTest::addColumn<QSize>("taskbar");
         for (QSize size : {QSize(1280, 30), QSize(1280, 40), QSize(1280, 48), QSize(1280, 72), QSize(1366, 40),
