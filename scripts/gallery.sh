@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Redraws the README's gallery: the real program on the headless test desktop
 # (Xvfb, openbox, picom and a tint2 panel), one screenshot of the panel for
-# each picture mode, with the glass edge, for the default picture (a 640x48
-# GIF) and for a 200x100 still made here; the bare panel; and the tray menu.
-# Writes docs/gallery/*.png.
+# each picture mode, with the glass edge, for the default picture (a 1920x72
+# GIF) and for a 200x100 still made here; the bare panel; the tray menu; and
+# the default picture in the five modes on a 30 and a 72 px panel, each
+# height's five shots one under the other (docs/gallery/height-30.png,
+# height-72.png). Writes docs/gallery/*.png.
 # usage: scripts/gallery.sh [PATH/TO/lumistrip]
 #   LUMISTRIP_TEST_DISPLAY  the display to use (default :99)
 # Needs the test packages (scripts/setup.sh --test); builds the program if the
@@ -73,3 +75,22 @@ shot "$((right - left))x$((py + ph - my + 20))+$left+$((my - 20))" "$out/tray-me
 note "tray menu: docs/gallery/tray-menu.png"
 xdotool key Escape
 stop_app
+
+# The default picture on the lowest and the highest panel it is drawn for, in
+# every mode: Stretch, Fit, Tile, Mirror and Seamless from top to bottom.
+for height in 30 72; do
+  LUMISTRIP_TEST_PANEL=$height "$root/scripts/env/desktop.sh" start
+  panel=$(xdotool search --class tint2 | head -1)
+  read -r px py pw ph < <(geometry "$panel")
+  [ "$ph" = "$height" ] || fail "the panel is $ph px high, not $height"
+  shots=()
+  for mode in Stretch Fit Tile Mirror Seamless; do
+    start_app "$mode"
+    shots+=("$work/h$height-$mode.png")
+    shot "${pw}x$ph+$px+$py" "${shots[-1]}"
+    stop_app
+  done
+  convert "${shots[@]}" -background '#1e1e1e' -gravity south -splice 0x4 -append -chop 0x4 +repage \
+    "$out/height-$height.png"
+  note "$height px: docs/gallery/height-$height.png"
+done

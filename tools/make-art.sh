@@ -13,7 +13,10 @@ cmake --build "$build" --target lumistrip_artgen >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/lumistrip_artgen" "$work"
-convert -delay 12 -loop 0 "$work"/cats/frame*.png -layers Optimize "$root/assets/cats.gif"
+# No dithering: the picture has few colours beyond its gradients, and dither
+# noise differs from frame to frame, which sprinkles the sky and makes every
+# frame's changed area (and the file) larger.
+convert -delay 12 -loop 0 "$work"/cats/frame*.png +dither -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
 convert "$root/icon.png" -define icon:auto-resize=64,48,32,16 "$root/src/lumistrip.ico"
 mkdir -p "$root/src/shell/images"

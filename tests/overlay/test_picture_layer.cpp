@@ -69,6 +69,7 @@ private Q_SLOTS:
             {"300x30", numbered_image(300, 30)},
             {"200x100", numbered_image(200, 100)},
             {"640x48", smooth_image(640, 48)},
+            {"1920x72, the default picture's size", smooth_image(1920, 72)},
             {"translucent 120x90", translucent_image(120, 90)},
             {"3x2", numbered_image(3, 2)},
         };
@@ -113,6 +114,28 @@ private Q_SLOTS:
             layers.insert(layer_key(*overlay));
         }
         QCOMPARE(layers.size(), 3);  // a new layer for every frame
+    }
+
+    // Stretch pulls the default picture out of shape by the ratio of the
+    // scales across and down: on common taskbars, at most 1.6 either way.
+    void default_picture_keeps_its_shape_when_stretched_data() {
+        QTest::addColumn<QSize>("taskbar");
+        for (QSize size : {QSize(1280, 30), QSize(1280, 40), QSize(1280, 48), QSize(1280, 72), QSize(1366, 40),
+                           QSize(1920, 48)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void default_picture_keeps_its_shape_when_stretched() {
+        QFETCH(QSize, taskbar);
+        const QSize picture = QImage(kCatsGif).size();
+        QVERIFY(!picture.isEmpty());
+        const double across = double(taskbar.width()) / picture.width();
+        const double down = double(taskbar.height()) / picture.height();
+        const double distortion = std::max(across / down, down / across);
+        QVERIFY2(distortion <= 1.61, qPrintable(QStringLiteral("%1x%2 stretched %3 times out of shape")
+                                                    .arg(picture.width())
+                                                    .arg(picture.height())
+                                                    .arg(distortion)));
     }
 
     void layers_above_still_paint_data() {

@@ -252,7 +252,10 @@ private Q_SLOTS:
     void short_sources_show_the_picture_across_their_short_side_data() {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("overlay");
-        QTest::newRow("640x48 on 800x40 (the default picture)") << QSize(640, 48) << QSize(800, 40);
+        QTest::newRow("1920x72 on 800x40 (the default picture)") << QSize(1920, 72) << QSize(800, 40);
+        QTest::newRow("1920x72 on 800x30") << QSize(1920, 72) << QSize(800, 30);
+        QTest::newRow("1920x72 on 800x72") << QSize(1920, 72) << QSize(800, 72);
+        QTest::newRow("640x48 on 800x40") << QSize(640, 48) << QSize(800, 40);
         QTest::newRow("640x48 on 800x30") << QSize(640, 48) << QSize(800, 30);
         QTest::newRow("640x48 on 800x48") << QSize(640, 48) << QSize(800, 48);
         QTest::newRow("640x48 on 800x72") << QSize(640, 48) << QSize(800, 72);
@@ -291,6 +294,42 @@ private Q_SLOTS:
             }
         }
         QVERIFY(checked >= overlay.width() * overlay.height() / 4);
+    }
+
+    // The default picture in the modes that keep its size, on taskbars from 30
+    // to 72 px high: every row of the overlay shows that row of the picture,
+    // so no taskbar in that range shows a second copy cut under the first.
+    void default_picture_shows_once_down_the_taskbar_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("height");
+        for (const char* mode : {"Tile", "Mirror", "Seamless"})
+            for (int height : {30, 40, 48, 72}) QTest::addRow("%s at %d px", mode, height) << QString(mode) << height;
+    }
+
+    void default_picture_shows_once_down_the_taskbar() {
+        QFETCH(QString, mode);
+        QFETCH(int, height);
+        const QImage src = QImage(kCatsGif).convertToFormat(QImage::Format_ARGB32);  // the first frame
+        QVERIFY(!src.isNull());
+        QVERIFY2(src.height() >= 72, qPrintable(QStringLiteral("the picture is %1 rows high").arg(src.height())));
+        const QImage image = render_mode(cfg_, mode, pixmap_of(src), QSize(1280, height));
+        const int w = src.width();
+        // Seamless lays the first copy 40 px left of the edge and fades 40 px
+        // into the next one: check up to that seam.
+        const bool seamless = mode == "Seamless";
+        const int columns = seamless ? std::min(1280, w - 80) : 1280;
+        QVERIFY(columns > 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const bool flip = mode == "Mirror" && (x / w) % 2 == 1;
+                const int sx = seamless ? x + 40 : flip ? w - 1 - x % w : x % w;
+                if (image.pixel(x, y) != src.pixel(sx, y))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) does not show picture pixel (%3, %2)")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(sx)));
+            }
+        }
     }
 
     void tile_is_made_once_per_still_picture() {
