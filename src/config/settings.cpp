@@ -39,29 +39,8 @@ void add_default(JsonValue& table, const key::Colour& k) { table[k.name] = k.fal
 
 JsonValue make_default_config(const std::string& file_path) {
     JsonValue d = JsonValue::object();
+    std::apply([&d](const auto&... k) { (add_default(d, k), ...); }, ALL_KEYS);
     d[keys::file_path.name] = file_path;  // found when the program starts
-    add_default(d, keys::opacity);
-    add_default(d, keys::start_with_windows);
-    add_default(d, keys::overlay_enabled);
-    add_default(d, keys::display_mode);
-    add_default(d, keys::force_dark_mode);
-    add_default(d, keys::enable_glass_effect);
-    add_default(d, keys::bg_x_offset);
-    add_default(d, keys::bg_y_offset);
-    add_default(d, keys::viz_enabled);
-    add_default(d, keys::viz_color);
-    add_default(d, keys::viz_opacity);
-    add_default(d, keys::viz_sensitivity);
-    add_default(d, keys::viz_bars);
-    add_default(d, keys::viz_position);
-    add_default(d, keys::viz_width);
-    add_default(d, keys::viz_height);
-    add_default(d, keys::viz_theme);
-    add_default(d, keys::pet_enabled);
-    add_default(d, keys::pet_animal);
-    add_default(d, keys::pet_tint_enabled);
-    add_default(d, keys::pet_tint_color);
-    add_default(d, keys::pet_tint_opacity);
     return d;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <tuple>
 
 namespace lumistrip {
 
@@ -140,7 +141,17 @@ inline constexpr key::Colour pet_tint_color{"pet_tint_color", "#9F5DFF"};
 inline constexpr key::Int pet_tint_opacity{"pet_tint_opacity", 50, 0, 100};
 }  // namespace keys
 
-// The default table, in the file's order: every key above with its default.
+// Every key, in the file's order: DEFAULT_CONFIG is made from this list.
+inline constexpr std::tuple ALL_KEYS{
+    keys::file_path,         keys::opacity,          keys::start_with_windows, keys::overlay_enabled,
+    keys::display_mode,      keys::force_dark_mode,  keys::enable_glass_effect, keys::bg_x_offset,
+    keys::bg_y_offset,       keys::viz_enabled,      keys::viz_color,          keys::viz_opacity,
+    keys::viz_sensitivity,   keys::viz_bars,         keys::viz_position,       keys::viz_width,
+    keys::viz_height,        keys::viz_theme,        keys::pet_enabled,        keys::pet_animal,
+    keys::pet_tint_enabled,  keys::pet_tint_color,   keys::pet_tint_opacity,
+};
+
+// The default table: every key of ALL_KEYS with its default.
 JsonValue make_default_config(const std::string& file_path);
 
 // A key's typed reading from a Config.
