@@ -27,6 +27,12 @@ on_machine() {
   [ -n "$status" ] && [[ "$status" != *" not-installed" ]]
 }
 apt() { apt-get -y -q -o DPkg::Lock::Timeout=600 "$@"; }
+# desktop-file-validate exits with 0 on warnings and on errors it calls "fatal
+# in the future": a clean entry is one it has nothing to say about.
+validate_entry() {
+  local said
+  said=$(desktop-file-validate "$1" 2>&1) && [ -z "$said" ] || fail "desktop-file-validate $1: $said"
+}
 
 on_machine && fail "a $package package is already on this machine; this test installs and removes its own (apt-get remove --purge $package)"
 [ -x "$autostart_runner" ] || fail "no $autostart_runner (scripts/setup.sh --test installs openbox)"
@@ -76,7 +82,7 @@ mapfile -t entries < <(dpkg -L "$package" | grep '^/usr/share/applications/.*\.d
 [ "${#entries[@]}" = 1 ] || fail "not one menu entry in the package: ${entries[*]}"
 entry=${entries[0]}
 id=$(basename "$entry" .desktop)
-desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+validate_entry "$entry"
 metainfo=/usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate --no-net $metainfo"
 # As a menu reads it: the name, a command that is found on PATH, an icon
@@ -165,7 +171,7 @@ autostart=$XDG_CONFIG_HOME/autostart/lumistrip.desktop
 wait_until 5 test -s "$autostart" || fail "no autostart entry at $autostart"
 wait_until 5 grep -q '"start_with_windows": true' "$XDG_CONFIG_HOME/Lumistrip/config.json" || fail "the switch did not reach the file"
 cat "$autostart"
-desktop-file-validate "$autostart" || fail "desktop-file-validate $autostart"
+validate_entry "$autostart"
 grep -qx "Exec=\"$real_program\"" "$autostart" || fail "the entry's Exec is not the installed program $real_program"
 grep -qx "TryExec=$real_program" "$autostart" || fail "the entry's TryExec is not the installed program $real_program"
 xdotool key Escape
