@@ -18,7 +18,8 @@ set -euo pipefail
 deb=$(realpath "$1")
 source "$(dirname "$0")/../e2e/lib.sh"
 package=lumistrip
-autostart_runner=/usr/lib/x86_64-linux-gnu/openbox-xdg-autostart
+# openbox's runner of the XDG autostart entries, as an openbox session runs it at sign-in
+autostart_runner=$(dpkg -L openbox 2>/dev/null | grep '/openbox-xdg-autostart$' || true)
 
 # Known to dpkg in any state but "not installed" (configuration files left, half installed, ...).
 on_machine() {
@@ -34,8 +35,9 @@ validate_entry() {
   said=$(desktop-file-validate "$1" 2>&1) && [ -z "$said" ] || fail "desktop-file-validate $1: $said"
 }
 
-on_machine && fail "a $package package is already on this machine; this test installs and removes its own (apt-get remove --purge $package)"
-[ -x "$autostart_runner" ] || fail "no $autostart_runner (scripts/setup.sh --test installs openbox)"
+# Checked before anything else, so that a package which was there stays.
+on_machine && rm -rf "$work" && fail "a $package package is already on this machine; this test installs and removes its own (apt-get remove --purge $package)"
+[ -x "$autostart_runner" ] || { rm -rf "$work"; fail "no openbox-xdg-autostart (scripts/setup.sh --test installs openbox)"; }
 
 finish() {
   local status=$?
