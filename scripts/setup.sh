@@ -2,8 +2,9 @@
 # Installs what Lumistrip needs on Debian 12, as root.
 #   scripts/setup.sh          build and run the program
 #   scripts/setup.sh --windows  the Windows cross build and its packages (mingw-w64, NSIS)
+#   scripts/setup.sh --deb    the Debian package (dpkg-shlibdeps)
 #   scripts/setup.sh --test   also everything the tests start (X11 desktop, sound server,
-#                             wine, ...), the Windows cross build's needs among them
+#                             wine, ...), the needs of both packages among them
 # Packages already present are not asked for again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,11 +16,22 @@ packages=(
   libfftw3-dev libpulse-dev portaudio19-dev
 )
 windows=(g++-mingw-w64-x86-64-posix libgtest-dev dpkg-dev nsis zip unzip)
+# CPack's Debian package: dpkg-shlibdeps works out its Depends, file finds the
+# programs for it.
+deb=(dpkg-dev file)
 if [ "${1:-}" = "--windows" ]; then
   packages+=("${windows[@]}")
 fi
+if [ "${1:-}" = "--deb" ]; then
+  packages+=("${deb[@]}")
+fi
 if [ "${1:-}" = "--test" ]; then
-  packages+=("${windows[@]}")
+  packages+=("${windows[@]}" "${deb[@]}")
+  packages+=(
+    # the installed package's checks: its menu entry and AppStream data, and
+    # openbox's XDG autostart runner, which needs PyXDG
+    desktop-file-utils appstream python3-xdg
+  )
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils imagemagick fonts-dejavu-core

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and widget tests (offscreen), the
-# end-to-end tests on a headless desktop, the unit and widget tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the thread tests under
-# ThreadSanitizer, and the Windows program built with mingw-w64, its packages,
-# and its tests under wine.
+# end-to-end tests on a headless desktop, the Debian package installed, run and
+# removed there, the unit and widget tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and the
+# Windows program built with mingw-w64, its packages, and its tests under wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -13,6 +13,14 @@ echo "== build and run the tests"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_WERROR=ON
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure
+
+echo "== the Debian package: installed with apt-get, run on the test desktop, removed"
+# Packaged from the build just tested (its program stripped by CPack) rather
+# than from a Release build of its own, which scripts/package-linux.sh makes
+# when it is run alone.
+LUMISTRIP_DEB_BUILD_DIR=$root/build "$root/scripts/package-linux.sh"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
+"$root/tests/package/deb_desktop.sh" "$root/dist/lumistrip_${version}_$(dpkg --print-architecture).deb"
 
 echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \

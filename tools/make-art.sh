@@ -3,6 +3,8 @@
 #   assets/cats.gif   the default overlay picture (animated)
 #   icon.png          the tray icon, and src/lumistrip.ico, the Windows
 #                     program's icon, from it
+#   data/icons/       the same icon at 48, 128 and 256 px and as SVG, for the
+#                     Linux desktop's menus
 #   pets/             the CPU pet's frames; docs/pets.png shows them all
 #   src/shell/images/drop-down-arrow.png   the combo boxes' arrow (a resource)
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
@@ -19,6 +21,8 @@ trap 'rm -rf "$work"' EXIT
 convert -delay 12 -loop 0 "$work"/cats/frame*.png +dither -layers Optimize "$root/assets/cats.gif"
 cp "$work/icon.png" "$root/icon.png"
 convert "$root/icon.png" -define icon:auto-resize=64,48,32,16 "$root/src/lumistrip.ico"
+mkdir -p "$root/data/icons"
+cp "$work"/icons/lumistrip-*.png "$work/icons/lumistrip.svg" "$root/data/icons/"
 mkdir -p "$root/src/shell/images"
 cp "$work/drop-down-arrow.png" "$root/src/shell/images/drop-down-arrow.png"
 # Each pet frame as one .ico holding 32, 24 and 16 px pictures.

@@ -6,7 +6,8 @@
 //   "<full path of the running executable>" "<absolute argument 0>"
 // Linux: an XDG autostart entry, $XDG_CONFIG_HOME/autostart/lumistrip.desktop
 //   (~/.config when XDG_CONFIG_HOME is not set), whose Exec line starts the
-//   running executable.
+//   running executable and whose TryExec names it, so that the session skips
+//   the entry once that file is gone.
 // Every failure is silent: the switch then changes nothing.
 
 #include <optional>
@@ -39,6 +40,10 @@ std::optional<std::string> absolute_argument0();
 // gives an absolute folder.
 std::string autostart_entry_path();
 #endif
+
+// Text as a desktop entry's value of type string: backslash, newline, tab
+// and carriage return written as their escapes.
+std::string desktop_string_value(const std::string& text);
 
 // One path as an argument of a desktop entry's Exec key: in double quotes,
 // with the escapes of the Desktop Entry rules for quoted arguments and for

@@ -45,13 +45,39 @@ TEST(Autostart, DesktopExecArgumentQuotesAndEscapes) {
     }
 }
 
+TEST(Autostart, DesktopStringValueEscapesOnlyWhatAStringNeeds) {
+    const struct {
+        const char* text;
+        const char* value;
+    } rows[] = {
+        {"/usr/lib/lumistrip/lumistrip", "/usr/lib/lumistrip/lumistrip"},
+        // Not an Exec line: no quotes, no field codes, no shell characters.
+        {"/opt/100% \"Lumi\" $x `y`/lumistrip", "/opt/100% \"Lumi\" $x `y`/lumistrip"},
+        {"/opt/back\\slash/lumistrip", R"(/opt/back\\slash/lumistrip)"},
+        {"/opt/tab\there/new\nline/cr\r", R"(/opt/tab\there/new\nline/cr\r)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(desktop_string_value(row.text), row.value);
+    }
+}
+
 TEST(Autostart, DesktopEntryStartsTheExecutable) {
     EXPECT_EQ(autostart_entry_text("/opt/Lumi Strip/lumistrip"),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Lumistrip\n"
+              "TryExec=/opt/Lumi Strip/lumistrip\n"
               "Exec=\"/opt/Lumi Strip/lumistrip\"\n"
               "Terminal=false\n");
+}
+
+TEST(Autostart, DesktopEntryTriesAndStartsTheSameFile) {
+    // TryExec is a plain string and Exec a quoted command line: the one file
+    // is written two ways.
+    const std::string text = autostart_entry_text("/opt/100%\\Lumi/lumistrip");
+    EXPECT_NE(text.find("\nTryExec=/opt/100%\\\\Lumi/lumistrip\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"/opt/100%%\\\\\\\\Lumi/lumistrip\"\n"), std::string::npos) << text;
 }
 
 TEST(Autostart, ArgumentZeroIsKeptAsGiven) {

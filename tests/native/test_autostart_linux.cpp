@@ -63,6 +63,7 @@ TEST_F(AutostartLinux, EnableWritesAnEntryForTheRunningExecutable) {
     EXPECT_EQ(read_file(entry), "[Desktop Entry]\n"
                                 "Type=Application\n"
                                 "Name=Lumistrip\n"
+                                "TryExec=" + exe + "\n"
                                 "Exec=\"" + exe + "\"\n"
                                 "Terminal=false\n");
     EXPECT_EQ(names_in(entry.parent_path()), std::vector<std::string>{"lumistrip.desktop"});

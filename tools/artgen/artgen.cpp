@@ -1,12 +1,14 @@
 // Draws the program's own art as PNG frames: the default overlay picture
-// (cats on a roof under a dusk sky), the tray icon and the CPU pet's run
-// cycles, and the combo boxes' drop-down arrow. tools/make-art.sh turns the
-// frames into assets/cats.gif, icon.png, pets/<animal>/<theme>/*.ico and
+// (cats on a roof under a dusk sky), the tray icon (also at the desktop's
+// icon sizes and as SVG), the CPU pet's run cycles, and the combo boxes'
+// drop-down arrow. tools/make-art.sh turns the frames into assets/cats.gif,
+// icon.png, data/icons/, pets/<animal>/<theme>/*.ico and
 // src/shell/images/drop-down-arrow.png.
 //
 // usage: lumistrip_artgen OUTPUT_DIR
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include "pets.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -308,25 +311,80 @@ QImage strip_frame(int frame) {
     return img;
 }
 
-QImage tray_icon() {
-    QImage img(64, 64, QImage::Format_ARGB32);
+// The program's icon on a 64-unit square: a rounded violet face, and spectrum
+// bars standing on a glowing strip. The same shapes give the PNG at any size
+// and the SVG.
+constexpr int kIconUnits = 64;
+const QRectF kIconFace(4, 4, 56, 56);
+constexpr double kIconFaceRadius = 12;
+constexpr double kIconEdgeWidth = 3;
+const QColor kIconEdge(0x10, 0x0C, 0x2A);
+const QColor kIconFaceTop(0x9F, 0x5D, 0xFF);
+const QColor kIconFaceBottom(0x4A, 0x22, 0x9A);
+constexpr double kIconFaceGradientY[] = {4, 60};
+const QColor kIconBarColour(0x00, 0xFF, 0x7F);
+constexpr int kIconBarHeights[] = {14, 26, 20, 32, 18, 24};
+constexpr double kIconBarRadius = 2;
+const QRectF kIconStrip(10, 46, 44, 6);
+constexpr double kIconStripRadius = 3;
+const QColor kIconStripColour(0xFF, 0xBD, 0x21);
+
+QRectF icon_bar(int i) { return QRectF(12 + i * 7, 44 - kIconBarHeights[i], 5, kIconBarHeights[i]); }
+
+QImage app_icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient face(0, 4, 0, 60);
-    face.setColorAt(0, QColor(0x9F, 0x5D, 0xFF));
-    face.setColorAt(1, QColor(0x4A, 0x22, 0x9A));
-    p.setPen(QPen(QColor(0x10, 0x0C, 0x2A), 3));
+    p.scale(size / double(kIconUnits), size / double(kIconUnits));
+    QLinearGradient face(0, kIconFaceGradientY[0], 0, kIconFaceGradientY[1]);
+    face.setColorAt(0, kIconFaceTop);
+    face.setColorAt(1, kIconFaceBottom);
+    p.setPen(QPen(kIconEdge, kIconEdgeWidth));
     p.setBrush(face);
-    p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
-    // A glowing strip along the bottom with spectrum bars standing on it.
+    p.drawRoundedRect(kIconFace, kIconFaceRadius, kIconFaceRadius);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0xFF, 0x7F));
-    const int heights[] = {14, 26, 20, 32, 18, 24};
-    for (int i = 0; i < 6; ++i) p.drawRoundedRect(QRectF(12 + i * 7, 44 - heights[i], 5, heights[i]), 2, 2);
-    p.setBrush(QColor(0xFF, 0xBD, 0x21));
-    p.drawRoundedRect(QRectF(10, 46, 44, 6), 3, 3);
+    p.setBrush(kIconBarColour);
+    for (int i = 0; i < int(std::size(kIconBarHeights)); ++i)
+        p.drawRoundedRect(icon_bar(i), kIconBarRadius, kIconBarRadius);
+    p.setBrush(kIconStripColour);
+    p.drawRoundedRect(kIconStrip, kIconStripRadius, kIconStripRadius);
     return img;
+}
+
+QString svg_rect(const QRectF& r, double radius, const QString& paint) {
+    return QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" %6/>\n")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(radius)
+        .arg(paint);
+}
+
+// The icon as SVG, for the desktop's scalable icon theme folder.
+QString app_icon_svg() {
+    QString svg = QStringLiteral(
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
+                      "  <defs>\n"
+                      "    <linearGradient id=\"face\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"%2\" x2=\"0\" y2=\"%3\">\n"
+                      "      <stop offset=\"0\" stop-color=\"%4\"/>\n"
+                      "      <stop offset=\"1\" stop-color=\"%5\"/>\n"
+                      "    </linearGradient>\n"
+                      "  </defs>\n")
+                      .arg(kIconUnits)
+                      .arg(kIconFaceGradientY[0])
+                      .arg(kIconFaceGradientY[1])
+                      .arg(kIconFaceTop.name(), kIconFaceBottom.name());
+    svg += svg_rect(kIconFace, kIconFaceRadius,
+                    QStringLiteral("fill=\"url(#face)\" stroke=\"%1\" stroke-width=\"%2\"")
+                        .arg(kIconEdge.name())
+                        .arg(kIconEdgeWidth));
+    for (int i = 0; i < int(std::size(kIconBarHeights)); ++i)
+        svg += svg_rect(icon_bar(i), kIconBarRadius, QStringLiteral("fill=\"%1\"").arg(kIconBarColour.name()));
+    svg += svg_rect(kIconStrip, kIconStripRadius, QStringLiteral("fill=\"%1\"").arg(kIconStripColour.name()));
+    svg += QStringLiteral("</svg>\n");
+    return svg;
 }
 
 // The combo boxes' drop-down arrow: a triangle pointing down in the sheet's
@@ -361,7 +419,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(out + "/cats");
     for (int f = 0; f < kFrames; ++f)
         if (!strip_frame(f).save(QStringLiteral("%1/cats/frame%2.png").arg(out).arg(f), "PNG")) return 1;
-    if (!tray_icon().save(out + "/icon.png", "PNG")) return 1;
+    if (!app_icon(kIconUnits).save(out + "/icon.png", "PNG")) return 1;
+    // The desktop's menus and software centres take the icon at these sizes.
+    QDir().mkpath(out + "/icons");
+    for (int size : {48, 128, 256})
+        if (!app_icon(size).save(QStringLiteral("%1/icons/lumistrip-%2.png").arg(out).arg(size), "PNG")) return 1;
+    QFile svg(out + "/icons/lumistrip.svg");
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(app_icon_svg().toUtf8()) < 0) return 1;
     if (!drop_down_arrow().save(out + "/drop-down-arrow.png", "PNG")) return 1;
 
     // "light" frames are dark figures for light taskbars, "dark" the reverse.
