@@ -10,7 +10,8 @@ jobs=$(nproc)
 "$root/scripts/setup.sh" --test
 
 echo "== build and run the tests"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_WERROR=ON
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_WERROR=ON \
+  -DLUMISTRIP_BUILD_TESTS=ON -DLUMISTRIP_BUILD_BENCH=ON
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure
 
