@@ -33,7 +33,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     cfg = load_config();
     if (cfg.get_bool("force_dark_mode", true)) theme_manager.apply_dark_mode();
 
-    overlay = std::make_unique<TaskbarOverlay>(cfg);
+    overlay = std::make_unique<TaskbarOverlay>(*new Settings(cfg, app.get()));
     pet_manager = std::make_unique<CpuPetManager>(cfg);
     overlay->apply_settings();
     if (cfg.get_bool("overlay_enabled", true)) overlay->show_overlay();
