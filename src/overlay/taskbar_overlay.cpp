@@ -23,7 +23,8 @@ bool is(const QString& name, const Key& k) {
 TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer> layer)
     : QWidget(nullptr),
       settings_(settings),
-      layer_(layer ? std::move(layer) : make_taskbar_layer(runs_on_window_system())) {
+      layer_(layer ? std::move(layer) : make_taskbar_layer(runs_on_window_system())),
+      picture_(new PictureLayer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     Qt::WindowFlags flags =
         Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowTransparentForInput;
@@ -39,7 +40,7 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     reposition_timer_->start(100);
 
     // Every frame of a running GIF is a new picture to show.
-    connect(&picture_, &PictureLayer::frame_changed, this, qOverload<>(&QWidget::update));
+    connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&QWidget::update));
     connect(&settings_, &Settings::changed, this, &TaskbarOverlay::follow_setting);
 
     hide();
@@ -49,8 +50,8 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
 TaskbarOverlay::~TaskbarOverlay() = default;
 
 void TaskbarOverlay::read_picture_settings(const Config& cfg) {
-    picture_.set_mode(read(cfg, keys::display_mode));
-    picture_.set_fit_offsets(read(cfg, keys::bg_x_offset), read(cfg, keys::bg_y_offset));
+    picture_->set_mode(read(cfg, keys::display_mode));
+    picture_->set_fit_offsets(read(cfg, keys::bg_x_offset), read(cfg, keys::bg_y_offset));
 }
 
 void TaskbarOverlay::set_config(Config& cfg) {
@@ -89,7 +90,7 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
 }
 
 void TaskbarOverlay::load_file(const QString& path) {
-    picture_.load_file(path);
+    picture_->load_file(path);
     update();
 }
 
@@ -132,7 +133,7 @@ void TaskbarOverlay::paintEvent(QPaintEvent*) {
 
     // The picture layer is kept between repaints; the layers above it are
     // painted every time.
-    if (const QImage* layer = picture_.image(size(), devicePixelRatioF())) painter.drawImage(0, 0, *layer);
+    if (const QImage* layer = picture_->image(size(), devicePixelRatioF())) painter.drawImage(0, 0, *layer);
 
     if (settings_.get(keys::viz_enabled)) paint_visualizer(painter);
     if (settings_.get(keys::enable_glass_effect)) paint_glass_effect(painter);

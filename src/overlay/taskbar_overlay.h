@@ -62,7 +62,7 @@ private:
 
     Settings& settings_;
     std::unique_ptr<TaskbarLayer> layer_;
-    PictureLayer picture_;
+    PictureLayer* picture_;  // a child of the overlay
     BarRenderer bars_;
     QTimer* reposition_timer_ = nullptr;
 };
