@@ -2,16 +2,19 @@
 // a window-sized image: the floor any repaint has to pay.
 //   repaint      the picture layer unchanged since the last paint (the
 //                visualizer's repaints, about 47 a second)
-//   first_paint  the layer painted anew (a new frame, size, mode or file)
+//   first_paint  the layer painted anew from a new picture (a new frame or
+//                file): the picture layer made again, the Seamless tile too,
+//                and blitted as the overlay's paint does
 //
 // A GIF source is read from the file named by LUMISTRIP_BENCH_GIF (made by
 // scripts/bench.sh); without it the GIF cases are skipped.
 
-#include "config/config.h"
+#include "config/settings.h"
+#include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
+#include "support/fake_taskbar.h"
 
 #include <QApplication>
-#include <QMovie>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -27,31 +30,45 @@ QString g_tiny;   // a 41x41 still: the most Seamless draws per paint
 
 enum class Source { still, gif, tiny };
 
-class NoTaskbar final : public TaskbarLayer {
-public:
-    std::optional<TaskbarRect> get_taskbar_rect() override { return std::nullopt; }
-    void make_window_clickthrough(std::uintptr_t) override {}
-    void place_window(std::uintptr_t, const TaskbarRect&) override {}
-};
-
 void paint(benchmark::State& state, const char* mode, Source source, bool first) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (source == Source::gif && g_gif.isEmpty()) {
         state.SkipWithError("no GIF (set LUMISTRIP_BENCH_GIF)");
         return;
     }
+    const QString file = source == Source::gif ? g_gif : source == Source::tiny ? g_tiny : g_still;
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    if (first) {
+        // The overlay's own layer is not within reach: the same layer on its
+        // own, given its picture again at every paint, which drops both the
+        // kept layer and the feathered tile. Without an event loop the GIF
+        // stays at one frame.
+        PictureLayer layer;
+        layer.set_mode(keys::display_mode.read(mode));
+        layer.load_file(file);
+        const QPixmap picture = layer.current_source();
+        for (auto _ : state) {
+            layer.set_picture(picture);
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(0, 0, *layer.image(size, 1.0));
+            painter.end();
+            benchmark::DoNotOptimize(target.constBits());
+        }
+        return;
+    }
     Config cfg;
     cfg.set("display_mode", mode);
     cfg.set("enable_glass_effect", false);
-    cfg.set("file_path", (source == Source::gif ? g_gif : source == Source::tiny ? g_tiny : g_still).toStdString());
-    TaskbarOverlay overlay(cfg, std::make_unique<NoTaskbar>());
+    cfg.set("file_path", file.toStdString());
+    Settings settings(cfg);
+    TaskbarOverlay overlay(settings, std::make_unique<testing::FakeTaskbar>());
     overlay.apply_settings();
-    if (overlay.movie) overlay.movie->setPaused(true);  // one frame, as between two frame changes
     overlay.resize(size);
-    QImage target(size, QImage::Format_ARGB32_Premultiplied);
     overlay.render(&target);
     for (auto _ : state) {
-        if (first) overlay.set_config(cfg);  // empties the kept layer and the feathered tile
         target.fill(Qt::transparent);
         overlay.render(&target);
         benchmark::DoNotOptimize(target.constBits());

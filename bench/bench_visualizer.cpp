@@ -1,8 +1,10 @@
 // The visualizer's two costs per audio block: compute_bar_heights on a stereo
 // block (2048 values, 64 bars) beside the bare FFTW transform it is built on,
-// and paint_visualizer per theme on a 1920 x 48 overlay.
+// and the bars' paint per theme on a 1920 x 48 overlay, with the style read
+// from the settings as the overlay does at every paint.
 
-#include "overlay/taskbar_overlay.h"
+#include "config/settings.h"
+#include "visualizer/bar_renderer.h"
 #include "visualizer/spectrum.h"
 
 #include <QApplication>
@@ -56,29 +58,23 @@ void bar_heights(benchmark::State& state) {
     }
 }
 
-struct NoTaskbar final : TaskbarLayer {
-    std::optional<TaskbarRect> get_taskbar_rect() override { return std::nullopt; }
-    void make_window_clickthrough(std::uintptr_t) override {}
-    void place_window(std::uintptr_t, const TaskbarRect&) override {}
-};
-
 void paint(benchmark::State& state, const char* theme) {
     Config cfg;
     cfg.set("viz_theme", theme);
-    TaskbarOverlay overlay(cfg, std::make_unique<NoTaskbar>());
-    overlay.resize(1920, 48);
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> level(0.0, 1.0);
-    overlay.visualizer_data.resize(64);
-    for (double& v : overlay.visualizer_data) v = level(gen);
-    overlay.prev_visualizer_data = overlay.visualizer_data;
+    BarHeights heights(64);
+    for (double& v : heights) v = level(gen);
+    BarRenderer renderer;
+    renderer.reset(heights);
+    const QSizeF area(1920, 48);
     QImage target(1920, 48, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         target.fill(Qt::transparent);
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        overlay.paint_visualizer(painter);
+        renderer.paint(painter, area, read_bar_style(cfg));
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }

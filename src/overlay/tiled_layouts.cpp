@@ -1,8 +1,8 @@
-// The tiled picture layouts of the overlay: Tile, Mirror and Seamless. The
-// picture keeps its own pixel size in all three; copies start at the overlay's
+// The tiled layouts of the picture layer: Tile, Mirror and Seamless. The
+// picture keeps its own pixel size in all three; copies start at the area's
 // top-left corner.
 
-#include "overlay/taskbar_overlay.h"
+#include "overlay/picture_layer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,20 +90,20 @@ QImage feather_mask(QSize size, int blend) {
 
 }  // namespace
 
-void TaskbarOverlay::paint_tiled(QPainter& painter, const QPixmap& source) {
-    // One brush fill does the whole repetition; its origin is the overlay's corner.
+void PictureLayer::paint_tiled(QPainter& painter, const QPixmap& source, QSize area) const {
+    // One brush fill does the whole repetition; its origin is the area's corner.
     const QPointF origin = painter.brushOrigin();
     painter.setBrushOrigin(0, 0);
-    painter.fillRect(QRect(0, 0, width(), height()), QBrush(source));
+    painter.fillRect(QRect(QPoint(0, 0), area), QBrush(source));
     painter.setBrushOrigin(origin);
 }
 
-void TaskbarOverlay::paint_mirror_tiled(QPainter& painter, const QPixmap& source) {
+void PictureLayer::paint_mirror_tiled(QPainter& painter, const QPixmap& source, QSize area) const {
     const int w = source.width();
     const int h = source.height();
     if (w <= 0 || h <= 0) return;
-    const int W = width();
-    const int H = height();
+    const int W = area.width();
+    const int H = area.height();
     // Scaling by -1 moves whole pixels; there is nothing to filter.
     const QPixmap across = W > w ? source.transformed(QTransform::fromScale(-1, 1)) : QPixmap();
     const QPixmap down = H > h ? source.transformed(QTransform::fromScale(1, -1)) : QPixmap();
@@ -113,7 +113,7 @@ void TaskbarOverlay::paint_mirror_tiled(QPainter& painter, const QPixmap& source
         for (int x = 0, i = 0; x < W; x += w, ++i) painter.drawPixmap(x, y, *copies[j % 2][i % 2]);
 }
 
-void TaskbarOverlay::paint_seamless_tiled(QPainter& painter, const QPixmap& source) {
+void PictureLayer::paint_seamless_tiled(QPainter& painter, const QPixmap& source, QSize area) {
     const int w = source.width();
     const int h = source.height();
     if (w <= 0 || h <= 0) return;
@@ -122,32 +122,35 @@ void TaskbarOverlay::paint_seamless_tiled(QPainter& painter, const QPixmap& sour
     // 40 pixels or less in a direction, or no room for a feather in either:
     // nothing to cross-fade, and Tile paints the same in one fill.
     if (w <= BLEND_WIDTH || h <= BLEND_WIDTH || (blend_x == 0 && blend_y == 0)) {
-        paint_tiled(painter, source);
+        paint_tiled(painter, source, area);
         return;
     }
     const int step_x = w - blend_x;
     const int step_y = h - blend_y;
     const QPixmap tile = _get_blended_tile(source);
-    const int W = width();
-    const int H = height();
+    const int W = area.width();
+    const int H = area.height();
     // Neighbours overlap by their feather; the first row and column lie just
     // outside the top and left edges, so the feathers there are never seen.
     for (int y = -h; y < H + h; y += step_y)
         for (int x = -w; x < W + w; x += step_x) painter.drawPixmap(x, y, tile);
 }
 
-QPixmap TaskbarOverlay::_get_blended_tile(const QPixmap& source) {
+QPixmap PictureLayer::_get_blended_tile(const QPixmap& source) {
     const qint64 key = source.cacheKey();
-    if (_blended_tile_cache && _blended_tile_cache->key == key) return _blended_tile_cache->tile;
+    if (blended_tile_ && blended_tile_->source_key == key) return blended_tile_->tile;
+    blended_tile_ = BlendedTile{key, blend_tile(source)};
+    return blended_tile_->tile;
+}
 
+QPixmap PictureLayer::blend_tile(const QPixmap& source) {
     QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage mask = feather_mask(image.size(), BLEND_WIDTH);
     QPainter p(&image);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(0, 0, mask);
     p.end();
-    _blended_tile_cache = BlendedTile{key, QPixmap::fromImage(image)};
-    return _blended_tile_cache->tile;
+    return QPixmap::fromImage(image);
 }
 
 }  // namespace lumistrip

@@ -12,7 +12,8 @@ using lumistrip::testing::ProgramDirs;
 
 namespace {
 
-JsonValue json(const char* text) { return JsonValue::parse(text); }
+// The program's own reader: it takes NaN and Infinity as a hand-edited file may hold them.
+JsonValue json(const char* text) { return parse_json_text(text).value(); }
 
 }  // namespace
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         if (k == keys::pet_tint_opacity.name) got = QString::number(lumistrip::read(cfg, keys::pet_tint_opacity));
         QCOMPARE(got, read);
         // A reading never changes what is stored.
-        QCOMPARE(cfg.get(k), json(stored.constData()));
+        QCOMPARE(write_json_text(cfg.get(k)), write_json_text(json(stored.constData())));  // NaN included
     }
 
     // The defaults of the file are the keys' own defaults, so no reader can

@@ -1,8 +1,10 @@
 #pragma once
 
-// Pictures and renders shared by the picture-layer tests.
+// Pictures shared by the picture-layer tests, and the overlay made for them.
 
 #include "overlay/taskbar_overlay.h"
+#include "support/fake_taskbar.h"
+#include "support/overlay_support.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,16 +14,16 @@
 
 namespace lumistrip::testing {
 
-struct NoTaskbar final : TaskbarLayer {
-    std::optional<TaskbarRect> get_taskbar_rect() override { return std::nullopt; }
-    void make_window_clickthrough(std::uintptr_t) override {}
-    void place_window(std::uintptr_t, const TaskbarRect&) override {}
-};
-
-inline std::unique_ptr<TaskbarOverlay> make_overlay(Config& cfg, QSize size) {
-    auto overlay = std::make_unique<TaskbarOverlay>(cfg, std::make_unique<NoTaskbar>());
+inline std::unique_ptr<TaskbarOverlay> make_overlay(Settings& settings, QSize size) {
+    auto overlay = std::make_unique<TaskbarOverlay>(settings, std::make_unique<FakeTaskbar>());
     overlay->resize(size);
     return overlay;
+}
+
+// A change that the test does not want written to a file.
+template <typename Key>
+void change(Settings& settings, const Key& k, const typename Key::Value& value) {
+    settings.set(k, value, Settings::Write::Later);
 }
 
 // An opaque picture in which every pixel up to 4096 by 4096 tells where it came from.
@@ -49,41 +51,16 @@ inline QImage translucent_image(int w, int h) {
     return image;
 }
 
-// The overlay's whole paint, as the window gets it, in the given format.
-inline QImage render(TaskbarOverlay& overlay, QImage::Format format = QImage::Format_ARGB32) {
-    QImage image(overlay.size(), format);
+// The layer composed for an area of `size`, as the window would get it: blitted
+// onto transparent pixels of `format`.
+inline QImage composed(PictureLayer& layer, QSize size, QImage::Format format = QImage::Format_ARGB32) {
+    QImage image(size, format);
     image.fill(Qt::transparent);
-    overlay.render(&image);
-    return image;
-}
-
-// The picture layer painted afresh, without any cache of the overlay's.
-inline QImage fresh_layer(TaskbarOverlay& overlay, const QPixmap& source,
-                          QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
-    QImage image(overlay.size(), format);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    overlay.paint_picture_layer(painter, source);
-    return image;
-}
-
-// The first pixel where two images differ, for failure messages.
-inline QString first_difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.format() != b.format()) return QStringLiteral("size or format differs");
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* ra = reinterpret_cast<const quint32*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const quint32*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (ra[x] != rb[x])
-                return QStringLiteral("(%1, %2): %3 vs %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(ra[x], 8, 16, QChar('0'))
-                    .arg(rb[x], 8, 16, QChar('0'));
+    if (const QImage* kept = layer.image(size, 1.0)) {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, *kept);
     }
-    return QString();
+    return image;
 }
 
 }  // namespace lumistrip::testing

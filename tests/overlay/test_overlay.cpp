@@ -1,36 +1,29 @@
 // The overlay window: picture sources, Stretch and Fit, the glass edge, the
-// tracking tick against a fake taskbar, and hand-edited values of any kind.
+// tracking tick against a fake taskbar, the settings it follows, and
+// hand-edited values of any kind.
 
 #include "overlay/taskbar_overlay.h"
+#include "picture_support.h"
+#include "support/fake_taskbar.h"
+#include "support/overlay_support.h"
 #include "support/program_dirs.h"
 
 #include <QMovie>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
 using namespace lumistrip;
+using lumistrip::testing::change;
+using lumistrip::testing::Drawn;
+using lumistrip::testing::FakeTaskbar;
 using lumistrip::testing::ProgramDirs;
 
 namespace {
 
-struct FakeTaskbar : TaskbarLayer {
-    std::optional<TaskbarRect> rect;
-    std::vector<TaskbarRect> placements;
-    int clickthrough_calls = 0;
-
-    std::optional<TaskbarRect> get_taskbar_rect() override { return rect; }
-    void make_window_clickthrough(std::uintptr_t) override { ++clickthrough_calls; }
-    void place_window(std::uintptr_t, const TaskbarRect& r) override { placements.push_back(r); }
-};
-
 QImage render(TaskbarOverlay& overlay, int w, int h) {
     overlay.resize(w, h);
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    overlay.render(&image);
-    return image;
+    return testing::render(overlay);
 }
 
 // The rectangle covered by pixels with any alpha.
@@ -50,7 +43,15 @@ QString solid_picture(const QString& dir, int w, int h, const char* name = "pic.
     return path;
 }
 
+// A picture that looks different in every mode on an 800 x 40 overlay.
+QString numbered_picture(const QString& dir, const char* name = "numbered.png") {
+    const QString path = dir + "/" + name;
+    if (!testing::numbered_image(300, 30).save(path, "PNG")) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 const QString kCatsGif = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/cats.gif");
+const QColor kSpring("#00FF7F");
 
 // Counts the paint events a widget receives.
 struct PaintCounter : QObject {
@@ -61,6 +62,25 @@ struct PaintCounter : QObject {
     }
 };
 
+// The visualizer's bars in a recorded paint: the rectangles in its colour.
+std::vector<QRectF> bars(const std::vector<Drawn>& draws, const QColor& colour = kSpring) {
+    std::vector<QRectF> found;
+    for (const Drawn& d : draws)
+        if (d.kind == Drawn::Rect && d.brush.style() == Qt::SolidPattern && d.brush.color().rgb() == colour.rgb())
+            found.push_back(d.rect);
+    return found;
+}
+
+// The cache keys of the pictures a recorded paint blits.
+QList<qint64> images(const std::vector<Drawn>& draws) {
+    QList<qint64> keys;
+    for (const Drawn& d : draws)
+        if (d.kind == Drawn::Image) keys << d.key;
+    return keys;
+}
+
+bool near(double a, double b) { return std::abs(a - b) < 1e-9; }
+
 }  // namespace
 
 class TestOverlay : public QObject {
@@ -68,12 +88,13 @@ class TestOverlay : public QObject {
 
     std::unique_ptr<ProgramDirs> dirs_;
     Config cfg_;
+    std::unique_ptr<Settings> settings_;
     FakeTaskbar* taskbar_ = nullptr;
 
     std::unique_ptr<TaskbarOverlay> make_overlay() {
         auto fake = std::make_unique<FakeTaskbar>();
         taskbar_ = fake.get();
-        return std::make_unique<TaskbarOverlay>(cfg_, std::move(fake));
+        return std::make_unique<TaskbarOverlay>(*settings_, std::move(fake));
     }
 
 private Q_SLOTS:
@@ -81,17 +102,31 @@ private Q_SLOTS:
         dirs_ = std::make_unique<ProgramDirs>();
         cfg_ = Config();
         cfg_.set("enable_glass_effect", false);
+        settings_ = std::make_unique<Settings>(cfg_);
     }
 
     void construction_leaves_it_hidden_and_tracking() {
         cfg_.set("viz_bars", 32);
+        cfg_.set("viz_enabled", true);
         auto overlay = make_overlay();
         QVERIFY(!overlay->isVisible());
-        QVERIFY(overlay->reposition_timer->isActive());
-        QCOMPARE(overlay->reposition_timer->interval(), 100);
-        QCOMPARE(overlay->visualizer_data, BarHeights(32, 0.0));
-        QCOMPARE(overlay->prev_visualizer_data, BarHeights(32, 0.0));
-        QVERIFY(overlay->visualizer_data.data() != overlay->prev_visualizer_data.data());
+        const auto* timer = overlay->findChild<QTimer*>("reposition_timer", Qt::FindDirectChildrenOnly);
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+        // Hidden, it still asks where the taskbar is at every tick.
+        QTRY_VERIFY_WITH_TIMEOUT(taskbar_->rect_queries >= 2, 1000);
+        QVERIFY(!overlay->isVisible());
+
+        // 32 silent bars: each at the 1-pixel floor.
+        overlay->resize(1920, 48);
+        auto drawn = bars(testing::record(*overlay));
+        QCOMPARE(drawn.size(), std::size_t(32));
+        for (std::size_t i = 0; i < drawn.size(); ++i) QCOMPARE(drawn[i], QRectF(60.0 * i, 47, 60, 1));
+        // Received and drawn heights are apart: one paint eases 30 % of the way.
+        overlay->update_visualizer_data(BarHeights(32, 1.0));
+        drawn = bars(testing::record(*overlay));
+        QVERIFY(near(drawn[5].height(), 0.3 * 48));
+
         const auto flags = overlay->windowFlags();
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint) && flags.testFlag(Qt::WindowStaysOnTopHint) &&
                 flags.testFlag(Qt::WindowTransparentForInput) && (flags & Qt::WindowType_Mask) == Qt::Tool);
@@ -101,18 +136,31 @@ private Q_SLOTS:
     }
 
     void set_config_keeps_or_resets_bar_arrays() {
+        cfg_.set("viz_enabled", true);
+        const QString picture = numbered_picture(dirs_->root());
+        cfg_.set("file_path", picture.toStdString());
         auto overlay = make_overlay();
-        overlay->visualizer_data[3] = 0.5;
-        overlay->prev_visualizer_data[3] = 0.25;
-        overlay->set_config(cfg_);
-        QCOMPARE(overlay->visualizer_data[3], 0.5);
-        QCOMPARE(overlay->prev_visualizer_data[3], 0.25);
+        overlay->apply_settings();
+        overlay->resize(1920, 48);
+        BarHeights heights(64, 0.0);
+        heights[3] = 0.5;
+        overlay->update_visualizer_data(heights);
+        testing::record(*overlay);  // bar 3 drawn at 0.15
+        overlay->set_config(cfg_);  // the same count: both kept
+        auto drawn = bars(testing::record(*overlay));
+        QCOMPARE(drawn.size(), std::size_t(64));
+        QVERIFY(near(drawn[3].height(), (0.5 * 0.3 * 0.7 + 0.5 * 0.3) * 48));
+
         cfg_.set("viz_bars", 8);
         cfg_.set("display_mode", "Fit");
         overlay->set_config(cfg_);
-        QCOMPARE(overlay->visualizer_data, BarHeights(8, 0.0));
-        QCOMPARE(overlay->prev_visualizer_data, BarHeights(8, 0.0));
-        QCOMPARE(overlay->display_mode, QString("Fit"));
+        drawn = bars(testing::record(*overlay));
+        QCOMPARE(drawn.size(), std::size_t(8));
+        for (const QRectF& bar : drawn) QCOMPARE(bar.height(), 1.0);  // zeros
+        cfg_.set("viz_enabled", false);
+        overlay->resize(800, 40);
+        QCOMPARE(testing::render(*overlay, QImage::Format_ARGB32_Premultiplied),
+                 testing::picture_in_mode(picture, DisplayMode::Fit, QSize(800, 40)));
     }
 
     void fit_placement_data() {
@@ -182,36 +230,44 @@ private Q_SLOTS:
     void load_file_sources() {
         const QString dir = dirs_->root();
         auto overlay = make_overlay();
+        overlay->resize(800, 40);
+        const auto movies = [&] { return overlay->findChildren<QMovie*>().size(); };
+        // A running GIF: what the overlay shows changes by itself.
+        const auto animates = [&] {
+            const QImage first = testing::render(*overlay);
+            return QTest::qWaitFor([&] { return testing::render(*overlay) != first; }, 3000);
+        };
 
         overlay->load_file(kCatsGif);
-        QVERIFY(overlay->movie && overlay->movie->isValid());
-        QCOMPARE(overlay->movie->state(), QMovie::Running);
-        QPointer<QMovie> old = overlay->movie;
+        QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());
+        QVERIFY(animates());
+        QCOMPARE(movies(), 1);
 
         overlay->load_file(dir + "/missing.png");  // a previous movie is stopped and gone
-        QVERIFY(old.isNull());
-        QVERIFY(!overlay->movie && !overlay->pixmap);
+        QCOMPARE(movies(), 0);
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());
 
         QFile::copy(kCatsGif, dir + "/Anim.GIF");  // upper-case suffix still animates
         overlay->load_file(dir + "/Anim.GIF");
-        QVERIFY(overlay->movie && overlay->movie->isValid() && !overlay->pixmap);
+        QVERIFY(animates());
+        QCOMPARE(movies(), 1);
 
         QFile::copy(kCatsGif, dir + "/anim.webp");  // any other suffix is one still picture
         overlay->load_file(dir + "/anim.webp");
-        QVERIFY(!overlay->movie && overlay->pixmap);
+        QCOMPARE(movies(), 0);
+        QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());
 
         QDir().mkpath(dir + "/folder.gif");  // a folder named like a GIF: an invalid movie
         overlay->load_file(dir + "/folder.gif");
-        QVERIFY(overlay->movie && !overlay->movie->isValid() && !overlay->pixmap);
-        QVERIFY(painted_area(render(*overlay, 800, 40)).isEmpty());
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());
 
         ProgramDirs::write(dir + "/broken.png", "not a picture");
         overlay->load_file(dir + "/broken.png");
-        QVERIFY(overlay->pixmap && overlay->pixmap->isNull());
-        QVERIFY(painted_area(render(*overlay, 800, 40)).isEmpty());
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());
 
         overlay->load_file("");
-        QVERIFY(!overlay->movie && !overlay->pixmap);
+        QCOMPARE(movies(), 0);
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());
     }
 
     // A shown overlay repaints itself at every frame of a running GIF, and
@@ -224,17 +280,14 @@ private Q_SLOTS:
         overlay->apply_settings();
         overlay->show();
         QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
-        QVERIFY(overlay->movie && overlay->movie->frameCount() > 1);
 
         PaintCounter paints;
         overlay->installEventFilter(&paints);
-        QSignalSpy frames(overlay->movie, &QMovie::frameChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 4, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 3, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 4, 5000);
         QVERIFY(!painted_area(overlay->grab().toImage()).isEmpty());
 
-        // Held still, it is not repainted any more.
-        overlay->movie->setPaused(true);
+        // A still in its place: after the one repaint it asks for, no more.
+        overlay->load_file(solid_picture(dirs_->root(), 40, 40));
         QTest::qWait(100);
         const int settled = paints.count;
         QTest::qWait(500);
@@ -286,13 +339,198 @@ private Q_SLOTS:
         QCOMPARE(taskbar_->placements.size(), size_t(1));
         overlay->hide_overlay();
         QVERIFY(!overlay->isVisible());
-        QVERIFY(overlay->reposition_timer->isActive());
+        // The tracking goes on: while enabled, the next tick puts it back.
+        QTRY_VERIFY_WITH_TIMEOUT(taskbar_->placements.size() >= 2, 1000);
     }
 
     void opacity_is_clamped() {
         cfg_.set("opacity", 1.5);
         auto overlay = make_overlay();
         QCOMPARE(overlay->windowOpacity(), 1.0);
+    }
+
+    // Changes through Settings: each of the overlay's keys has its effect
+    // without any other call.
+    void settings_opacity_and_enabled() {
+        auto overlay = make_overlay();
+        taskbar_->rect = TaskbarRect{0, 760, 1280, 800};
+        change(*settings_, keys::opacity, 0.5);
+        QVERIFY(std::abs(overlay->windowOpacity() - 0.5) <= 1 / 255.0);  // Qt keeps 8 bits
+        change(*settings_, keys::opacity, 1.0);
+        QCOMPARE(overlay->windowOpacity(), 1.0);
+
+        change(*settings_, keys::overlay_enabled, false);
+        QVERIFY(!overlay->isVisible());
+        change(*settings_, keys::overlay_enabled, true);  // shown, placed and click-through
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(taskbar_->clickthrough_calls, 1);
+        QCOMPARE(taskbar_->placements.back(), (TaskbarRect{0, 760, 1280, 800}));
+        change(*settings_, keys::overlay_enabled, false);
+        QVERIFY(!overlay->isVisible());
+        QTest::qWait(250);  // and the tracking leaves it hidden
+        QVERIFY(!overlay->isVisible());
+    }
+
+    void settings_picture() {
+        const QString numbered = numbered_picture(dirs_->root());
+        const QString solid = solid_picture(dirs_->root(), 400, 300);
+        auto overlay = make_overlay();
+        overlay->resize(800, 40);
+        const auto shows = [&](const QString& file, DisplayMode mode, int x = 50, int y = 50) {
+            return testing::render(*overlay, QImage::Format_ARGB32_Premultiplied) ==
+                   testing::picture_in_mode(file, mode, QSize(800, 40), x, y);
+        };
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());  // nothing loaded yet
+
+        change(*settings_, keys::file_path, numbered);
+        QVERIFY(shows(numbered, DisplayMode::Stretch));
+        for (DisplayMode mode : {DisplayMode::Fit, DisplayMode::Tile, DisplayMode::Mirror, DisplayMode::Seamless,
+                                 DisplayMode::Stretch}) {
+            change(*settings_, keys::display_mode, mode);
+            QVERIFY2(shows(numbered, mode), keys::display_mode.name_of(mode).toUtf8());
+        }
+        settings_->set_value(keys::display_mode.name, "Weird mode", Settings::Write::Later);
+        QVERIFY(shows(numbered, DisplayMode::Fit));
+
+        change(*settings_, keys::file_path, solid);
+        QVERIFY(shows(solid, DisplayMode::Fit));
+        change(*settings_, keys::bg_x_offset, 0);
+        QVERIFY(shows(solid, DisplayMode::Fit, 0, 50));
+        QCOMPARE(painted_area(testing::render(*overlay)), QRect(0, 0, 53, 40));
+        change(*settings_, keys::bg_x_offset, 100);
+        QCOMPARE(painted_area(testing::render(*overlay)), QRect(747, 0, 53, 40));
+        change(*settings_, keys::file_path, dirs_->root() + "/missing.png");
+        QVERIFY(painted_area(testing::render(*overlay)).isEmpty());
+    }
+
+    void settings_bars() {
+        cfg_.set("viz_enabled", true);
+        auto overlay = make_overlay();
+        overlay->resize(1920, 48);
+        overlay->update_visualizer_data(BarHeights(64, 1.0));
+        testing::record(*overlay);
+        change(*settings_, keys::viz_bars, 64);  // no change, nothing to follow
+        auto drawn = bars(testing::record(*overlay));
+        QVERIFY(near(drawn[0].height(), 0.51 * 48));
+        change(*settings_, keys::viz_bars, 16);  // a new count: zeros
+        drawn = bars(testing::record(*overlay));
+        QCOMPARE(drawn.size(), std::size_t(16));
+        for (const QRectF& bar : drawn) QCOMPARE(bar.height(), 1.0);
+
+        change(*settings_, keys::viz_enabled, false);
+        QVERIFY(bars(testing::record(*overlay)).empty());
+        change(*settings_, keys::viz_enabled, true);
+        change(*settings_, keys::viz_color, QColor(Qt::red));
+        QCOMPARE(bars(testing::record(*overlay), Qt::red).size(), std::size_t(16));
+        change(*settings_, keys::viz_width, 50);
+        change(*settings_, keys::viz_position, 0);
+        drawn = bars(testing::record(*overlay), Qt::red);
+        QCOMPARE(drawn.front().left(), 0.0);
+        QCOMPARE(drawn.back().right(), 960.0);
+    }
+
+    // Every key the overlay paints from asks a shown overlay for a repaint;
+    // the keys of others do not.
+    void settings_repaint_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("repaints");
+        QTest::newRow("viz_enabled") << "viz_enabled" << QByteArray("true") << true;
+        QTest::newRow("enable_glass_effect") << "enable_glass_effect" << QByteArray("true") << true;
+        QTest::newRow("viz_color") << "viz_color" << QByteArray("\"#ff0000\"") << true;
+        QTest::newRow("viz_opacity") << "viz_opacity" << QByteArray("0.5") << true;
+        QTest::newRow("viz_theme") << "viz_theme" << QByteArray("\"Dots\"") << true;
+        QTest::newRow("viz_position") << "viz_position" << QByteArray("10") << true;
+        QTest::newRow("viz_width") << "viz_width" << QByteArray("10") << true;
+        QTest::newRow("viz_height") << "viz_height" << QByteArray("10") << true;
+        QTest::newRow("viz_bars") << "viz_bars" << QByteArray("8") << true;
+        QTest::newRow("display_mode") << "display_mode" << QByteArray("\"Tile\"") << true;
+        QTest::newRow("bg_x_offset") << "bg_x_offset" << QByteArray("10") << true;
+        QTest::newRow("bg_y_offset") << "bg_y_offset" << QByteArray("10") << true;
+        QTest::newRow("file_path") << "file_path" << QByteArray("\"/no/such/picture.png\"") << true;
+        QTest::newRow("viz_sensitivity") << "viz_sensitivity" << QByteArray("10") << false;
+        QTest::newRow("pet_enabled") << "pet_enabled" << QByteArray("true") << false;
+        QTest::newRow("pet_tint_color") << "pet_tint_color" << QByteArray("\"#123456\"") << false;
+        QTest::newRow("force_dark_mode") << "force_dark_mode" << QByteArray("false") << false;
+    }
+
+    void settings_repaint() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, repaints);
+        auto overlay = make_overlay();
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->resize(800, 40);
+        overlay->show_overlay();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        PaintCounter paints;
+        overlay->installEventFilter(&paints);
+        // Until the paints of showing it are over.
+        for (int last = -1; last != paints.count;) {
+            last = paints.count;
+            QTest::qWait(150);
+        }
+        const int before = paints.count;
+        settings_->set_value(key.toUtf8().constData(), JsonValue::parse(value.toStdString()), Settings::Write::Later);
+        if (repaints) {
+            QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 1000);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(paints.count, before);
+        }
+    }
+
+    // The picture layer is painted again only for what it shows: not for the
+    // visualizer's or the glass edge's settings, nor for Fit offsets outside
+    // Fit, nor for set_config when nothing changed.
+    void picture_layer_is_kept_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("kept");
+        for (const char* mode : {"Fit", "Seamless"}) {
+            const auto row = [&](const char* key, const char* value, bool kept) {
+                QTest::addRow("%s, %s", mode, key) << QString(mode) << QString(key) << QByteArray(value) << kept;
+            };
+            row("viz_enabled", "true", true);
+            row("enable_glass_effect", "true", true);
+            row("viz_color", "\"#ff0000\"", true);
+            row("viz_opacity", "0.5", true);
+            row("viz_theme", "\"Wave\"", true);
+            row("viz_position", "10", true);
+            row("viz_width", "10", true);
+            row("viz_height", "10", true);
+            row("viz_bars", "8", true);
+            row("opacity", "0.5", true);
+            row("viz_sensitivity", "10", true);
+            row("bg_x_offset", "10", QString(mode) != "Fit");
+            row("bg_y_offset", "10", QString(mode) != "Fit");
+            row("display_mode", "\"Mirror\"", false);
+        }
+    }
+
+    void picture_layer_is_kept() {
+        QFETCH(QString, mode);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, kept);
+        cfg_.set("display_mode", mode.toStdString());
+        cfg_.set("file_path", numbered_picture(dirs_->root()).toStdString());
+        auto overlay = make_overlay();
+        overlay->apply_settings();
+        overlay->resize(800, 40);
+        const QList<qint64> before = images(testing::record(*overlay));
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(images(testing::record(*overlay)), before);  // a repaint blits the same layer
+        overlay->set_config(cfg_);
+        QCOMPARE(images(testing::record(*overlay)), before);
+
+        settings_->set_value(key.toUtf8().constData(), JsonValue::parse(value.toStdString()), Settings::Write::Later);
+        const QList<qint64> after = images(testing::record(*overlay));
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after == before, kept);
+        overlay->set_config(cfg_);  // what the settings window calls at every step today
+        QCOMPARE(images(testing::record(*overlay)), after);
     }
 
     void hand_edited_values_data() {
@@ -318,15 +556,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         ProgramDirs::write(CONFIG_FILE, file);
         Config cfg = load_config();
+        cfg.set("viz_enabled", true);  // so that the bars are drawn
         const JsonValue stored = cfg.snapshot();
 
-        TaskbarOverlay overlay(cfg, std::make_unique<FakeTaskbar>());
+        Settings settings(cfg);
+        TaskbarOverlay overlay(settings, std::make_unique<FakeTaskbar>());
         overlay.apply_settings();
         overlay.reposition_to_taskbar();
         render(overlay, 800, 40);
 
-        QVERIFY(overlay.visualizer_data.size() <= static_cast<size_t>(MAX_VIZ_BARS));
-        QCOMPARE(overlay.visualizer_data.size(), overlay.prev_visualizer_data.size());
+        const std::size_t drawn = bars(testing::record(overlay)).size();
+        QVERIFY(drawn <= static_cast<std::size_t>(MAX_VIZ_BARS));
+        QCOMPARE(drawn, static_cast<std::size_t>(read(cfg, keys::viz_bars)));
         for (const auto& [key, value] : stored.items())
             QCOMPARE(cfg.get(key).dump(), value.dump());
     }

@@ -1,11 +1,12 @@
 // The picture layer kept between repaints: a repaint gives exactly the pixels
 // of painting the layer afresh, in every mode, and the kept layer is painted
-// again whenever what it was painted from changes.
+// again whenever what it was painted from changes, and only then.
 
+#include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
 #include "picture_support.h"
+#include "support/counting_picture_layer.h"
 
-#include <QMovie>
 #include <QtTest>
 
 using namespace lumistrip;
@@ -29,8 +30,21 @@ QImage photo(int w, int h) {
     return image;
 }
 
-qint64 layer_key(const TaskbarOverlay& overlay) {
-    return overlay._picture_layer_cache ? overlay._picture_layer_cache->image.cacheKey() : 0;
+// The cache keys of the pictures the overlay's paint blits.
+QList<qint64> blits(TaskbarOverlay& overlay) {
+    QList<qint64> keys;
+    for (const Drawn& d : record(overlay))
+        if (d.kind == Drawn::Image) keys << d.key;
+    return keys;
+}
+
+// The same glass edge as the overlay's, for painting the layers above afresh.
+void paint_glass_edge(QPainter& painter, int width) {
+    painter.fillRect(QRect(0, 0, width, 1), QColor(0, 0, 0, 50));
+    QLinearGradient highlight(QPointF(0, 1), QPointF(0, 4));
+    highlight.setColorAt(0.0, QColor(255, 255, 255, 80));
+    highlight.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillRect(QRect(0, 1, width, 4), highlight);
 }
 
 }  // namespace
@@ -38,26 +52,38 @@ qint64 layer_key(const TaskbarOverlay& overlay) {
 class TestPictureLayer : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> dir_;
     Config cfg_;
+    std::unique_ptr<Settings> settings_;
 
-    // Two repaints in a row (the first paints the layer, the second reuses
-    // it) against the layer painted afresh.
-    void compare_repaints(TaskbarOverlay& overlay, const QPixmap& source) {
-        const QImage fresh = fresh_layer(overlay, source);
-        const QImage first = render(overlay, QImage::Format_ARGB32_Premultiplied);
+    QString save(const QImage& image, const QString& name) {
+        const QString path = dir_->filePath(name);
+        if (!image.save(path, "PNG")) qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Two layers in a row (the first composes it, the second is the kept one)
+    // against the layer painted afresh.
+    void compare_kept(CountingPictureLayer& layer, QSize size) {
+        const QImage fresh = fresh_layer(layer, size);
+        const int made = layer.layers_made;
+        const QImage first = composed(layer, size, QImage::Format_ARGB32_Premultiplied);
         QVERIFY2(first == fresh, qPrintable(first_difference(first, fresh)));
-        const qint64 kept = layer_key(overlay);
-        QVERIFY(kept != 0);
-        const QImage second = render(overlay, QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(layer_key(overlay), kept);  // not painted again
+        QCOMPARE(layer.layers_made, made + 1);
+        const qint64 kept = layer.image(size, 1.0)->cacheKey();
+        const QImage second = composed(layer, size, QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(layer.layers_made, made + 1);  // not painted again
+        QCOMPARE(layer.image(size, 1.0)->cacheKey(), kept);
         QVERIFY2(second == fresh, qPrintable(first_difference(second, fresh)));
     }
 
 private Q_SLOTS:
     void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
         cfg_ = Config();
         cfg_.set("enable_glass_effect", false);
         cfg_.set("file_path", "");
+        settings_ = std::make_unique<Settings>(cfg_);
     }
 
     void repaint_equals_fresh_paint_data() {
@@ -86,11 +112,26 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QImage, source);
         QFETCH(QSize, overlay);
+        // The layer itself, from the picture in memory.
+        CountingPictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.set_fit_offsets(29, 50);
+        layer.set_picture(QPixmap::fromImage(source));
+        compare_kept(layer, overlay);
+
+        // The overlay's repaints, from the picture as a file, against the
+        // same file painted afresh.
+        const QString path = save(source, "source.png");
         cfg_.set("display_mode", mode.toStdString());
         cfg_.set("bg_x_offset", 29);
-        auto o = make_overlay(cfg_, overlay);
-        o->pixmap = QPixmap::fromImage(source);
-        compare_repaints(*o, *o->pixmap);
+        cfg_.set("file_path", path.toStdString());
+        auto o = make_overlay(*settings_, overlay);
+        o->apply_settings();
+        const QImage fresh = picture_in_mode(path, mode_named(mode), overlay, 29, 50);
+        for (int i = 0; i < 2; ++i) {
+            const QImage image = render(*o, QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(image == fresh, qPrintable(first_difference(image, fresh)));
+        }
     }
 
     void gif_frames_equal_fresh_paint_data() {
@@ -100,20 +141,19 @@ private Q_SLOTS:
 
     void gif_frames_equal_fresh_paint() {
         QFETCH(QString, mode);
-        cfg_.set("display_mode", mode.toStdString());
-        cfg_.set("file_path", kCatsGif.toStdString());
-        auto overlay = make_overlay(cfg_, QSize(1280, 40));
-        overlay->apply_settings();
-        QVERIFY(overlay->movie && overlay->movie->frameCount() > 1);
+        CountingPictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.load_file(kCatsGif);
         // The running movie, frame after frame as it hands them out.
         QSet<qint64> layers;
         for (int i = 0; i < 3; ++i) {
-            QSignalSpy frames(overlay->movie, &QMovie::frameChanged);
+            QSignalSpy frames(&layer, &PictureLayer::frame_changed);
             QVERIFY(frames.wait(2000));
-            compare_repaints(*overlay, overlay->movie->currentPixmap());
-            layers.insert(layer_key(*overlay));
+            compare_kept(layer, QSize(1280, 40));
+            layers.insert(layer.image(QSize(1280, 40), 1.0)->cacheKey());
         }
         QCOMPARE(layers.size(), 3);  // a new layer for every frame
+        QCOMPARE(layer.layers_made, 3);
     }
 
     // Stretch pulls the default picture out of shape by the ratio of the
@@ -145,13 +185,15 @@ private Q_SLOTS:
 
     void layers_above_still_paint() {
         QFETCH(QString, mode);
+        const QString path = save(translucent_image(120, 90), "translucent.png");
         cfg_.set("display_mode", mode.toStdString());
         cfg_.set("enable_glass_effect", true);
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
-        overlay->pixmap = QPixmap::fromImage(translucent_image(120, 90));
-        QImage fresh = fresh_layer(*overlay, *overlay->pixmap);
+        cfg_.set("file_path", path.toStdString());
+        auto overlay = make_overlay(*settings_, QSize(800, 40));
+        overlay->apply_settings();
+        QImage fresh = picture_in_mode(path, mode_named(mode), QSize(800, 40));
         QPainter painter(&fresh);
-        overlay->paint_glass_effect(painter);
+        paint_glass_edge(painter, 800);
         painter.end();
         for (int i = 0; i < 2; ++i) {
             const QImage image = render(*overlay, QImage::Format_ARGB32_Premultiplied);
@@ -161,44 +203,84 @@ private Q_SLOTS:
 
     // Whatever the layer was painted from, changed, gives a new layer.
     void layer_follows_what_it_shows() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("pic.png");
-        QVERIFY(numbered_image(300, 100).save(path));
+        const QString path = save(numbered_image(300, 100), "pic.png");
+        const QString other = save(numbered_image(90, 60), "other.png");
         cfg_.set("display_mode", "Fit");
         cfg_.set("file_path", path.toStdString());
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
+        auto overlay = make_overlay(*settings_, QSize(800, 40));
         overlay->apply_settings();
-        render(*overlay);
-        qint64 kept = layer_key(*overlay);
+        QList<qint64> kept = blits(*overlay);
+        QCOMPARE(kept.size(), 1);
 
+        int x = 50;
+        int y = 50;
+        DisplayMode mode = DisplayMode::Fit;
+        QString shown = path;
         const auto repaint_is_new = [&](const char* what) {
             const QImage image = render(*overlay, QImage::Format_ARGB32_Premultiplied);
-            const QPixmap source = overlay->pixmap.value_or(QPixmap());
-            QVERIFY2(layer_key(*overlay) != kept, what);
-            QVERIFY2(image == fresh_layer(*overlay, source), what);
-            kept = layer_key(*overlay);
+            const QList<qint64> now = blits(*overlay);
+            QVERIFY2(now.size() == 1 && now != kept, what);
+            QVERIFY2(image == picture_in_mode(shown, mode, overlay->size(), x, y), what);
+            kept = now;
         };
 
-        cfg_.set("bg_x_offset", 10);  // read at paint time, no set_config needed
+        change(*settings_, keys::bg_x_offset, x = 10);
         repaint_is_new("x offset");
-        cfg_.set("bg_y_offset", 0);
+        change(*settings_, keys::bg_y_offset, y = 0);
         overlay->resize(800, 60);
         repaint_is_new("size");
-        cfg_.set("display_mode", "Mirror");
+        cfg_.set("display_mode", "Mirror");  // behind the overlay's back, then told
         overlay->set_config(cfg_);
-        QVERIFY(!overlay->_picture_layer_cache);
+        mode = DisplayMode::Mirror;
+        repaint_is_new("mode, by set_config");
+        change(*settings_, keys::display_mode, mode = DisplayMode::Seamless);
         repaint_is_new("mode");
-        overlay->pixmap = QPixmap::fromImage(numbered_image(90, 60));
+        change(*settings_, keys::file_path, shown = other);
         repaint_is_new("picture");
-        overlay->load_file(path);
-        QVERIFY(!overlay->_picture_layer_cache);
+        overlay->load_file(other);
         repaint_is_new("file");
 
+        // Nothing of the above changed: the same layer.
+        overlay->set_config(cfg_);
+        change(*settings_, keys::bg_x_offset, 90);  // Fit's alone
+        overlay->resize(800, 60);
+        QCOMPARE(blits(*overlay), kept);
+
         overlay->load_file("");  // no picture: nothing is kept or painted
+        QVERIFY(blits(*overlay).isEmpty());
         const QImage empty = render(*overlay);
-        QVERIFY(!overlay->_picture_layer_cache);
-        for (int y = 0; y < empty.height(); ++y)
-            for (int x = 0; x < empty.width(); ++x) QCOMPARE(qAlpha(empty.pixel(x, y)), 0);
+        for (int row = 0; row < empty.height(); ++row)
+            for (int col = 0; col < empty.width(); ++col) QCOMPARE(qAlpha(empty.pixel(col, row)), 0);
+    }
+
+    // The layer on its own: what makes it paint again, and what does not.
+    void layer_is_made_again_only_for_a_change() {
+        CountingPictureLayer layer;
+        const QSize size(800, 40);
+        QVERIFY(!layer.image(size, 1.0));  // no source: nothing to paint
+        layer.set_picture(QPixmap::fromImage(numbered_image(300, 100)));
+        QVERIFY(!layer.image(QSize(0, 40), 1.0));  // no area
+        QCOMPARE(layer.layers_made, 0);
+
+        const auto made_after = [&](auto&& step) {
+            const int before = layer.layers_made;
+            step();
+            layer.image(size, 1.0);
+            return layer.layers_made - before;
+        };
+        QCOMPARE(made_after([] {}), 1);
+        QCOMPARE(made_after([] {}), 0);
+        QCOMPARE(made_after([&] { layer.set_mode(DisplayMode::Stretch); }), 0);  // the mode it has
+        QCOMPARE(made_after([&] { layer.set_fit_offsets(10, 90); }), 0);        // not Fit
+        QCOMPARE(made_after([&] { layer.set_mode(DisplayMode::Fit); }), 1);
+        QCOMPARE(made_after([&] { layer.set_fit_offsets(10, 90); }), 0);  // the offsets it has
+        QCOMPARE(made_after([&] { layer.set_fit_offsets(10, 91); }), 1);
+        QCOMPARE(made_after([&] { layer.image(QSize(800, 41), 1.0); }), 2);  // another size, and back
+        QCOMPARE(made_after([&] { layer.image(size, 2.0); }), 2);            // another pixel ratio, and back
+        QCOMPARE(made_after([&] { layer.set_picture(layer.current_source()); }), 1);
+        QCOMPARE(layer.tiles_made, 0);  // only Seamless feathers
+        QCOMPARE(made_after([&] { layer.set_mode(DisplayMode::Seamless); }), 1);
+        QCOMPARE(layer.tiles_made, 1);
     }
 };
 

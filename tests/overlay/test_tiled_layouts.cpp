@@ -1,11 +1,11 @@
 // Tile, Mirror and Seamless: where every copy lands, the feathered tile and its
 // alphas, the cross-fade over a seam, short sources, and the tile cache.
 
-#include "overlay/taskbar_overlay.h"
+#include "overlay/picture_layer.h"
 #include "picture_support.h"
+#include "support/counting_picture_layer.h"
+#include "support/paint_recorder.h"
 
-#include <QMovie>
-#include <QPaintEngine>
 #include <QtTest>
 
 using namespace lumistrip;
@@ -15,61 +15,14 @@ namespace {
 
 const QString kCatsGif = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/cats.gif");
 
-// A paint device that only notes where pixmaps are drawn.
-class DrawRecorder final : public QPaintDevice {
-public:
-    struct Draw {
-        QRectF target;
-        qint64 key;
-    };
-
-    explicit DrawRecorder(QSize size) : size_(size), engine_(this) {}
-    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
-    std::vector<Draw> draws;
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth: return size_.width();
-            case PdmHeight: return size_.height();
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY: return 96;
-            case PdmDepth: return 32;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-            default: return 0;
-        }
-    }
-
-private:
-    class Engine final : public QPaintEngine {
-    public:
-        explicit Engine(DrawRecorder* owner) : QPaintEngine(AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF&) override {
-            owner_->draws.push_back({r, pm.cacheKey()});
-        }
-        Type type() const override { return User; }
-
-    private:
-        DrawRecorder* owner_;
-    };
-
-    QSize size_;
-    Engine engine_;
-};
-
 QPixmap pixmap_of(const QImage& image) { return QPixmap::fromImage(image); }
 
-QImage render_mode(Config& cfg, const QString& mode, const QPixmap& source, QSize overlay_size) {
-    cfg.set("display_mode", mode.toStdString());
-    auto overlay = make_overlay(cfg, overlay_size);
-    overlay->pixmap = source;
-    return render(*overlay);
+// The layer in `mode` over an overlay of `overlay_size`, as the window gets it.
+QImage render_mode(const QString& mode, const QPixmap& source, QSize overlay_size) {
+    PictureLayer layer;
+    layer.set_mode(mode_named(mode));
+    layer.set_picture(source);
+    return composed(layer, overlay_size);
 }
 
 }  // namespace
@@ -77,15 +30,7 @@ QImage render_mode(Config& cfg, const QString& mode, const QPixmap& source, QSiz
 class TestTiledLayouts : public QObject {
     Q_OBJECT
 
-    Config cfg_;
-
 private Q_SLOTS:
-    void init() {
-        cfg_ = Config();
-        cfg_.set("enable_glass_effect", false);
-        cfg_.set("file_path", "");
-    }
-
     void copies_land_in_place_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QSize>("source");
@@ -103,7 +48,7 @@ private Q_SLOTS:
         QFETCH(QSize, source);
         QFETCH(QSize, overlay);
         const QImage src = numbered_image(source.width(), source.height());
-        const QImage image = render_mode(cfg_, mode, pixmap_of(src), overlay);
+        const QImage image = render_mode(mode, pixmap_of(src), overlay);
         const int w = source.width();
         const int h = source.height();
         const bool mirror = mode == "Mirror";
@@ -143,29 +88,34 @@ private Q_SLOTS:
         QFETCH(QList<int>, columns);
         QFETCH(QList<int>, rows);
         QFETCH(int, draws);
-        cfg_.set("display_mode", "Seamless");
-        auto o = make_overlay(cfg_, overlay);
+        CountingPictureLayer layer;
+        layer.set_mode(DisplayMode::Seamless);
         const QPixmap src = pixmap_of(numbered_image(source.width(), source.height()));
-        DrawRecorder recorder(overlay);
+        layer.set_picture(src);
+        PaintRecorder recorder(overlay);
         QPainter painter(&recorder);
-        o->paint_seamless_tiled(painter, src);
+        layer.paint(painter, overlay);
         painter.end();
 
         QCOMPARE(static_cast<int>(recorder.draws.size()), draws);
-        QVERIFY(o->_blended_tile_cache);
+        QCOMPARE(layer.tiles_made, 1);
+        const qint64 tile = layer._get_blended_tile(src).cacheKey();
+        QCOMPARE(layer.tiles_made, 1);  // the one made while painting
+        QVERIFY(tile != src.cacheKey());
         for (const auto& d : recorder.draws) {
-            QCOMPARE(d.key, o->_blended_tile_cache->tile.cacheKey());  // the tile, never the source
-            QCOMPARE(d.target.size(), QSizeF(source));
+            QCOMPARE(d.kind, Drawn::Pixmap);
+            QCOMPARE(d.key, tile);  // the tile, never the source
+            QCOMPARE(d.rect.size(), QSizeF(source));
         }
         if (columns.isEmpty()) return;
         int n = 0;
         for (int y : rows)  // rows top to bottom, each left to right
-            for (int x : columns) QCOMPARE(recorder.draws[n++].target.topLeft(), QPointF(x, y));
+            for (int x : columns) QCOMPARE(recorder.draws[n++].rect.topLeft(), QPointF(x, y));
     }
 
     void seamless_shows_the_inside_of_the_tile_at_the_corner() {
         const QImage src = numbered_image(200, 100);
-        const QImage image = render_mode(cfg_, "Seamless", pixmap_of(src), QSize(800, 40));
+        const QImage image = render_mode("Seamless", pixmap_of(src), QSize(800, 40));
         QCOMPARE(image.pixel(0, 0), src.pixel(40, 40));
     }
 
@@ -192,10 +142,10 @@ private Q_SLOTS:
     void feathered_tile_alphas() {
         QFETCH(QPoint, at);
         QFETCH(int, alpha);
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
+        PictureLayer layer;
         QImage white(200, 100, QImage::Format_ARGB32);
         white.fill(Qt::white);
-        const QImage tile = overlay->_get_blended_tile(pixmap_of(white)).toImage().convertToFormat(
+        const QImage tile = layer._get_blended_tile(pixmap_of(white)).toImage().convertToFormat(
             QImage::Format_ARGB32_Premultiplied);
         const QRgb p = tile.pixel(at);
         QCOMPARE(qAlpha(p), alpha);
@@ -206,10 +156,10 @@ private Q_SLOTS:
     }
 
     void feathered_tile_keeps_the_source_alpha() {
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
+        PictureLayer layer;
         QImage half(200, 100, QImage::Format_ARGB32);
         half.fill(QColor(255, 255, 255, 128));
-        const QImage tile = overlay->_get_blended_tile(pixmap_of(half)).toImage();
+        const QImage tile = layer._get_blended_tile(pixmap_of(half)).toImage();
         QCOMPARE(qAlpha(tile.pixel(100, 50)), 128);
         QVERIFY(std::abs(qAlpha(tile.pixel(20, 20)) - 79 * 128 / 255) <= 1);
     }
@@ -217,7 +167,7 @@ private Q_SLOTS:
     void seam_middle_is_three_quarters_opaque() {
         QImage white(200, 100, QImage::Format_ARGB32);
         white.fill(Qt::white);
-        const QImage image = render_mode(cfg_, "Seamless", pixmap_of(white), QSize(800, 40));
+        const QImage image = render_mode("Seamless", pixmap_of(white), QSize(800, 40));
         // Columns 120 to 159 are the seam of the tiles drawn at x = -40 and x = 120.
         QVERIFY2(std::abs(qAlpha(image.pixel(140, 10)) - 191) <= 1, qPrintable(QString::number(qAlpha(image.pixel(140, 10)))));
         QCOMPARE(qAlpha(image.pixel(60, 10)), 255);
@@ -237,12 +187,12 @@ private Q_SLOTS:
     void seamless_paints_small_sources_as_tile() {
         QFETCH(QSize, source);
         const QPixmap src = pixmap_of(numbered_image(source.width(), source.height()));
-        const QImage tiled = render_mode(cfg_, "Tile", src, QSize(800, 40));
-        cfg_.set("display_mode", "Seamless");
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
-        overlay->pixmap = src;
-        QCOMPARE(render(*overlay), tiled);
-        QVERIFY(!overlay->_blended_tile_cache);  // no feathered tile for these
+        const QImage tiled = render_mode("Tile", src, QSize(800, 40));
+        CountingPictureLayer layer;
+        layer.set_mode(DisplayMode::Seamless);
+        layer.set_picture(src);
+        QCOMPARE(composed(layer, QSize(800, 40)), tiled);
+        QCOMPARE(layer.tiles_made, 0);  // no feathered tile for these
     }
 
     // Sources from 41 to 79 pixels in one direction: that direction has no
@@ -268,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QSize, source);
         QFETCH(QSize, overlay);
         const QImage src = numbered_image(source.width(), source.height());
-        const QImage image = render_mode(cfg_, "Seamless", pixmap_of(src), overlay);
+        const QImage image = render_mode("Seamless", pixmap_of(src), overlay);
         const int w = source.width();
         const int h = source.height();
         // The long direction steps by n - 40 with a seam over the first 40
@@ -312,7 +262,7 @@ private Q_SLOTS:
         const QImage src = QImage(kCatsGif).convertToFormat(QImage::Format_ARGB32);  // the first frame
         QVERIFY(!src.isNull());
         QVERIFY2(src.height() >= 72, qPrintable(QStringLiteral("the picture is %1 rows high").arg(src.height())));
-        const QImage image = render_mode(cfg_, mode, pixmap_of(src), QSize(1280, height));
+        const QImage image = render_mode(mode, pixmap_of(src), QSize(1280, height));
         const int w = src.width();
         // Seamless lays the first copy 40 px left of the edge and fades 40 px
         // into the next one: check up to that seam.
@@ -336,54 +286,56 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("pic.png");
         QVERIFY(numbered_image(200, 100).save(path));
-        cfg_.set("display_mode", "Seamless");
-        cfg_.set("file_path", path.toStdString());
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
-        overlay->apply_settings();
-        QVERIFY(!overlay->_blended_tile_cache);
+        CountingPictureLayer layer;
+        layer.set_mode(DisplayMode::Seamless);
+        layer.load_file(path);
+        QCOMPARE(layer.tiles_made, 0);  // made when first painted
 
-        render(*overlay);
-        QVERIFY(overlay->_blended_tile_cache);
-        const qint64 tile = overlay->_blended_tile_cache->tile.cacheKey();
-        for (QSize size : {QSize(800, 40), QSize(1000, 40), QSize(640, 48)}) {  // new layers, same tile
-            overlay->resize(size);
-            render(*overlay);
-            QCOMPARE(overlay->_blended_tile_cache->tile.cacheKey(), tile);
+        composed(layer, QSize(800, 40));
+        QCOMPARE(layer.tiles_made, 1);
+        const qint64 tile = layer._get_blended_tile(layer.current_source()).cacheKey();
+        for (QSize size : {QSize(1000, 40), QSize(640, 48), QSize(800, 40)}) {  // new layers, same tile
+            const int layers = layer.layers_made;
+            composed(layer, size);
+            QCOMPARE(layer.layers_made, layers + 1);
+            QCOMPARE(layer.tiles_made, 1);
         }
+        QCOMPARE(layer._get_blended_tile(layer.current_source()).cacheKey(), tile);
 
-        overlay->set_config(cfg_);
-        QVERIFY(!overlay->_blended_tile_cache);
-        render(*overlay);
-        const qint64 after_set_config = overlay->_blended_tile_cache->tile.cacheKey();
-        QVERIFY(after_set_config != tile);
+        // Another mode and back, and the Fit offsets: the tile depends on the
+        // picture alone.
+        layer.set_mode(DisplayMode::Tile);
+        composed(layer, QSize(800, 40));
+        layer.set_mode(DisplayMode::Seamless);
+        layer.set_fit_offsets(0, 100);
+        composed(layer, QSize(800, 40));
+        QCOMPARE(layer.tiles_made, 1);
 
-        overlay->load_file(path);
-        QVERIFY(!overlay->_blended_tile_cache);
-        render(*overlay);
-        QVERIFY(overlay->_blended_tile_cache->tile.cacheKey() != after_set_config);
+        layer.load_file(path);  // the file again: a new picture
+        composed(layer, QSize(800, 40));
+        QCOMPARE(layer.tiles_made, 2);
+        QVERIFY(layer._get_blended_tile(layer.current_source()).cacheKey() != tile);
     }
 
     void tile_is_made_once_per_gif_frame() {
-        cfg_.set("display_mode", "Seamless");
-        cfg_.set("file_path", kCatsGif.toStdString());
-        auto overlay = make_overlay(cfg_, QSize(800, 40));
-        overlay->apply_settings();
-        QVERIFY(overlay->movie && overlay->movie->frameCount() > 1);
-        overlay->movie->setPaused(true);
+        CountingPictureLayer layer;
+        layer.set_mode(DisplayMode::Seamless);
+        layer.load_file(kCatsGif);
         QSet<qint64> tiles;
-        for (int frame = 0; frame < overlay->movie->frameCount(); ++frame) {
-            QVERIFY(overlay->movie->jumpToFrame(frame));
-            render(*overlay);
-            const qint64 source_key = overlay->movie->currentPixmap().cacheKey();
-            QCOMPARE(overlay->_blended_tile_cache->key, source_key);
-            const qint64 tile = overlay->_blended_tile_cache->tile.cacheKey();
+        const int frames = 4;
+        for (int frame = 0; frame < frames; ++frame) {
+            QSignalSpy changed(&layer, &PictureLayer::frame_changed);
+            QVERIFY(changed.wait(2000));
+            composed(layer, QSize(800, 40));
+            QCOMPARE(layer.tiles_made, frame + 1);
+            // The tile made is the current frame's.
+            const qint64 tile = layer._get_blended_tile(layer.current_source()).cacheKey();
+            QCOMPARE(layer.tiles_made, frame + 1);
             tiles.insert(tile);
-            overlay->resize(900, 40);  // a new layer of the same frame reuses the tile
-            render(*overlay);
-            QCOMPARE(overlay->_blended_tile_cache->tile.cacheKey(), tile);
-            overlay->resize(800, 40);
+            composed(layer, QSize(900, 40));  // a new layer of the same frame reuses the tile
+            QCOMPARE(layer.tiles_made, frame + 1);
         }
-        QCOMPARE(tiles.size(), overlay->movie->frameCount());
+        QCOMPARE(tiles.size(), frames);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "shell/fit_text_button.h"
 #include "shell/settings_dialog.h"
 #include "shell/style.h"
+#include "support/overlay_support.h"
 #include "support/program_dirs.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
@@ -431,10 +432,21 @@ private Q_SLOTS:
     }
 
     void mode_combo_saves_at_once() {
-        Fixture f;
+        // A picture that looks different in every mode, and no glass edge
+        // above it, so the overlay's paint is the picture layer alone.
+        QImage picture(30, 20, QImage::Format_ARGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) picture.setPixel(x, y, qRgb(8 * x, 12 * y, 90));
+        Fixture f(R"({"enable_glass_effect": false})");
+        const QString path = f.dirs.root() + "/ramp.png";
+        QVERIFY(picture.save(path));
+        f.cfg.set("file_path", path.toStdString());
+        f.overlay->apply_settings();
         f.window->mode_combo->setCurrentText("Mirror");
         QCOMPARE(f.cfg.get("display_mode"), JsonValue("Mirror"));
-        QCOMPARE(f.overlay->display_mode, QString("Mirror"));
+        const QImage shown = f.rendered();
+        const QImage mirrored = lumistrip::testing::picture_in_mode(path, DisplayMode::Mirror, f.overlay->size());
+        QVERIFY2(shown == mirrored, qPrintable(lumistrip::testing::first_difference(shown, mirrored)));
         QCOMPARE(f.in_file("display_mode"), JsonValue("Mirror"));
     }
 
@@ -521,12 +533,12 @@ private Q_SLOTS:
         if (cancel) {
             QCOMPARE(f.window->file_label->text(), QString("None"));
             QVERIFY(!f.written());
-            QVERIFY(!f.overlay->pixmap);
+            QCOMPARE(f.rendered().pixel(200, 30), qRgba(0, 0, 0, 0));  // still no picture
         } else {
             QCOMPARE(f.window->file_label->text(), QString("green.png"));
             QCOMPARE(f.cfg.get("file_path"), JsonValue(path.toStdString()));
             QCOMPARE(f.in_file("file_path"), JsonValue(path.toStdString()));
-            QVERIFY(f.overlay->pixmap && f.overlay->pixmap->width() == 20);  // the overlay re-read it
+            QCOMPARE(f.rendered().pixel(200, 30), QColor(Qt::green).rgba());  // the overlay shows it
         }
     }
 

@@ -11,7 +11,7 @@
 #include "support/tray_support.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,11 +6,12 @@
 #include "overlay/taskbar_overlay.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/tray_app.h"
+#include "support/overlay_support.h"
 #include "support/program_dirs.h"
 #include "support/tray_support.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,22 @@ QStringList menu_texts(const QMenu& menu) {
     QStringList texts;
     for (const QAction* a : menu.actions()) texts << (a->isSeparator() ? QStringLiteral("---") : a->text());
     return texts;
+}
+
+// The bars the overlay draws in the default colour: one rectangle per bar.
+std::vector<QRectF> drawn_bars(TaskbarOverlay& overlay) {
+    std::vector<QRectF> bars;
+    for (const lumistrip::testing::Drawn& d : lumistrip::testing::record(overlay))
+        if (d.kind == lumistrip::testing::Drawn::Rect && d.brush.color().rgb() == QColor("#00FF7F").rgb())
+            bars.push_back(d.rect);
+    return bars;
+}
+
+// Taller than the one-pixel floor every bar keeps in silence: heights arrived.
+bool bars_show_sound(TaskbarOverlay& overlay) {
+    for (const QRectF& bar : drawn_bars(overlay))
+        if (bar.height() > 1.5) return true;
+    return false;
 }
 
 void write_pet_frames(const QString& animal, int count) {
@@ -76,8 +93,18 @@ private Q_SLOTS:
 
     void construction_follows_the_file() {
         ProgramDirs dirs;
-        const QByteArray file =
-            R"({"overlay_enabled": false, "opacity": 0.5, "display_mode": "Fit", "viz_enabled": true, "pet_enabled": true})";
+        // A picture that looks different in every mode, and no glass edge, so
+        // the overlay's paint shows the mode it took from the file.
+        QImage picture(300, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 300; ++x) picture.setPixel(x, y, qRgb(x % 256, 8 * y, 90));
+        const QString path = dirs.root() + "/ramp.png";
+        QVERIFY(picture.save(path));
+        const QByteArray file = QString("{\"overlay_enabled\": false, \"opacity\": 0.5, \"display_mode\": \"Fit\", "
+                                        "\"enable_glass_effect\": false, \"file_path\": \"%1\", "
+                                        "\"viz_enabled\": true, \"pet_enabled\": true}")
+                                    .arg(path)
+                                    .toUtf8();
         ProgramDirs::write(CONFIG_FILE, file);
         FakeAudio audio(true);
         TrayApp tray(g_args.argc, g_args.argv);
@@ -86,7 +113,13 @@ private Q_SLOTS:
         QVERIFY(tray.toggle_pet_action->isChecked());
         QVERIFY(!tray.overlay->isVisible());
         QVERIFY(std::abs(tray.overlay->windowOpacity() - 0.5) <= 1 / 255.0);  // Qt keeps 8 bits
-        QCOMPARE(tray.overlay->display_mode, QString("Fit"));
+        // Above the bottom row, where the bars keep their one-pixel floor.
+        tray.overlay->resize(800, 40);
+        const QImage shown =
+            lumistrip::testing::render(*tray.overlay, QImage::Format_ARGB32_Premultiplied).copy(0, 0, 800, 39);
+        const QImage fitted =
+            lumistrip::testing::picture_in_mode(path, DisplayMode::Fit, QSize(800, 40)).copy(0, 0, 800, 39);
+        QVERIFY2(shown == fitted, qPrintable(lumistrip::testing::first_difference(shown, fitted)));
         // The reconcile at the end of construction started both features.
         QVERIFY(tray.audio_processor->isRunning());
         QVERIFY(tray.pet_timer->isActive());
@@ -201,21 +234,19 @@ private Q_SLOTS:
         ProgramDirs dirs;
         FakeAudio audio(true);
         TrayApp tray(g_args.argc, g_args.argv);
-        // Changed behind the overlay's back: only set_config makes it take
-        // Config again, so this shows that the entry told it, in both directions.
-        tray.cfg.set("display_mode", "Tile");
+        tray.overlay->resize(640, 40);
+        QVERIFY(drawn_bars(*tray.overlay).empty());
         tray.toggle_viz_action->trigger();
-        QCOMPARE(tray.overlay->display_mode, QString("Tile"));
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(true));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": true,"));
         QVERIFY(tray.audio_processor->isRunning());
-        // Heights reach the overlay on the GUI thread through the queued signal.
-        QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
-        QCOMPARE(tray.overlay->visualizer_data.size(), size_t(64));
+        // The overlay draws the bars from the pick on, before any sound...
+        QCOMPARE(drawn_bars(*tray.overlay).size(), size_t(64));
+        // ...and heights reach it on the GUI thread through the queued signal.
+        QTRY_VERIFY_WITH_TIMEOUT(bars_show_sound(*tray.overlay), 5000);
 
-        tray.cfg.set("display_mode", "Mirror");
         tray.toggle_viz_action->trigger();
-        QCOMPARE(tray.overlay->display_mode, QString("Mirror"));
+        QVERIFY(drawn_bars(*tray.overlay).empty());
         QVERIFY(!tray.audio_processor->isRunning());
         QCOMPARE(tray.cfg.get("viz_enabled"), JsonValue(false));
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"viz_enabled\": false,"));
@@ -362,8 +393,12 @@ private Q_SLOTS:
                 if (on) {
                     const int reads = audio.log->count("read_block");
                     QVERIFY(audio.log->wait_for("read_block", reads + 20, std::chrono::seconds(5)));
-                    tray.overlay->visualizer_data.clear();
-                    QTRY_VERIFY_WITH_TIMEOUT(!tray.overlay->visualizer_data.empty(), 5000);
+                    // Blocks reach the GUI thread as the overlay's own
+                    // connection delivers them (queued, in order).
+                    int delivered = 0;
+                    QObject::connect(tray.audio_processor.get(), &AudioProcessor::data_updated, tray.overlay.get(),
+                                     [&delivered] { ++delivered; }, Qt::QueuedConnection);
+                    QTRY_VERIFY_WITH_TIMEOUT(delivered > 0, 5000);
                     QVERIFY(tray.audio_processor->isRunning());
                 } else {
                     QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);

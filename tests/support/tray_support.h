@@ -6,7 +6,7 @@
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 
 #include <memory>
 #include <utility>

@@ -6,7 +6,7 @@
 //   child  the worker is a child of the application and goes with it
 
 #include "visualizer/audio_processor.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "support/program_dirs.h"
 #include "support/stdout_capture.h"
 #include "visualizer/audio_processor.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 #include "visualizer/spectrum.h"
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
 #include "visualizer/capture_portaudio_api.h"

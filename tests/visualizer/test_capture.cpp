@@ -5,7 +5,7 @@
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 #include "visualizer/capture_fallback.h"
 #ifdef LUMISTRIP_HAVE_PORTAUDIO
 #include "visualizer/capture_portaudio.h"

@@ -1,89 +1,25 @@
-// paint_visualizer: the shapes of every theme recorded by a paint engine of
+// The bar renderer: the shapes of every theme recorded by a paint device of
 // our own (the worked example of a 1920 x 48 overlay, silence, the band's
 // geometry, odd settings), the smoothing over repaints, and a few pixels of
 // the overlay's real paint pipeline.
 
 #include "overlay/taskbar_overlay.h"
-#include "support/program_dirs.h"
+#include "support/fake_taskbar.h"
+#include "support/overlay_support.h"
+#include "support/paint_recorder.h"
+#include "visualizer/bar_renderer.h"
 
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPainter>
 #include <QtTest>
 
 using namespace lumistrip;
+using lumistrip::testing::Drawn;
+using lumistrip::testing::PaintRecorder;
 
 namespace {
 
-struct Shape {
-    enum Kind { Rect, Ellipse, Path } kind;
-    QRectF rect;
-    QPainterPath path;
-    QBrush brush;
-    Qt::PenStyle pen;
-};
-
-// Records what the painter draws, as shapes with their brush and pen.
-class RecordingEngine final : public QPaintEngine {
-public:
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override {
-        if (state.state() & DirtyBrush) brush_ = state.brush();
-        if (state.state() & DirtyPen) pen_ = state.pen().style();
-    }
-    void drawRects(const QRectF* rects, int count) override {
-        for (int i = 0; i < count; ++i) shapes.push_back({Shape::Rect, rects[i], {}, brush_, pen_});
-    }
-    void drawRects(const QRect* rects, int count) override {
-        for (int i = 0; i < count; ++i) shapes.push_back({Shape::Rect, QRectF(rects[i]), {}, brush_, pen_});
-    }
-    void drawEllipse(const QRectF& rect) override { shapes.push_back({Shape::Ellipse, rect, {}, brush_, pen_}); }
-    void drawPath(const QPainterPath& path) override { shapes.push_back({Shape::Path, {}, path, brush_, pen_}); }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++other; }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++other; }
-    Type type() const override { return QPaintEngine::User; }
-
-    std::vector<Shape> shapes;
-    int other = 0;
-
-private:
-    QBrush brush_;
-    Qt::PenStyle pen_ = Qt::SolidLine;
-};
-
-class RecordingDevice final : public QPaintDevice {
-public:
-    RecordingDevice(int w, int h) : w_(w), h_(h) {}
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable RecordingEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return w_;
-        case PdmHeight: return h_;
-        case PdmWidthMM: return w_ / 4;
-        case PdmHeightMM: return h_ / 4;
-        case PdmNumColors: return 0;
-        case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    int w_, h_;
-};
-
-struct NoTaskbar final : TaskbarLayer {
-    std::optional<TaskbarRect> get_taskbar_rect() override { return std::nullopt; }
-    void make_window_clickthrough(std::uintptr_t) override {}
-    void place_window(std::uintptr_t, const TaskbarRect&) override {}
-};
+using Shape = Drawn;
 
 bool near(double a, double b) { return std::abs(a - b) < 1e-9; }
 bool near(const QRectF& a, const QRectF& b) {
@@ -100,9 +36,10 @@ const QColor kSpring("#00FF7F");
 class TestVisualizerRenderer : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::ProgramDirs> dirs_;
     std::unique_ptr<Config> cfg_;
-    std::unique_ptr<TaskbarOverlay> overlay_;
+    std::unique_ptr<Settings> settings_;
+    BarRenderer renderer_;
+    QSize area_;
 
     // The worked example: 1920 x 48, band 50 % wide in the middle, 64 bars,
     // bar 10 at 0.5 after smoothing, the others silent.
@@ -111,40 +48,61 @@ class TestVisualizerRenderer : public QObject {
         cfg_->set("viz_position", 50);
         cfg_->set("viz_height", 100);
         cfg_->set("viz_theme", theme);
-        overlay_->set_config(*cfg_);
-        overlay_->resize(1920, 48);
-        overlay_->visualizer_data.assign(64, 0.0);
-        overlay_->prev_visualizer_data.assign(64, 0.0);
-        overlay_->visualizer_data[10] = 0.5;
-        overlay_->prev_visualizer_data[10] = 0.5;
+        area_ = QSize(1920, 48);
+        BarHeights heights(64, 0.0);
+        heights[10] = 0.5;
+        renderer_.reset(heights);
     }
 
-    std::vector<Shape> record(int* other = nullptr) {
-        RecordingDevice device(overlay_->width(), overlay_->height());
+    // One paint with the style the settings say, as the overlay makes it.
+    std::vector<Shape> record(int* other = nullptr) { return record(read_bar_style(*cfg_), other); }
+
+    std::vector<Shape> record(const BarStyle& style, int* other = nullptr) {
+        PaintRecorder device(area_);
         QPainter painter(&device);
         painter.setRenderHint(QPainter::Antialiasing);
-        overlay_->paint_visualizer(painter);
+        renderer_.paint(painter, area_, style);
         painter.end();
-        if (other) *other = device.engine.other;
-        return device.engine.shapes;
+        std::vector<Shape> shapes;
+        int others = 0;
+        for (const Drawn& d : device.draws) {
+            if (d.kind == Drawn::Rect || d.kind == Drawn::Ellipse || d.kind == Drawn::Path)
+                shapes.push_back(d);
+            else
+                ++others;
+        }
+        if (other) *other = others;
+        return shapes;
     }
 
-    QImage render() {
-        QImage image(overlay_->size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        overlay_->render(&image);
+    // The height bar i is drawn at in the Default theme, as a fraction of
+    // the band's full height (48 pixels here); above the 1-pixel floor only.
+    double drawn_height(const std::vector<Shape>& shapes, std::size_t i) { return shapes[i].rect.height() / 48.0; }
+
+    // An overlay of the worked example's settings on the real paint pipeline.
+    std::unique_ptr<TaskbarOverlay> make_overlay() {
+        auto overlay = std::make_unique<TaskbarOverlay>(*settings_, std::make_unique<testing::FakeTaskbar>());
+        overlay->resize(1920, 48);
+        return overlay;
+    }
+
+    // Renders until the drawn heights have come as close to the received
+    // ones as they get.
+    QImage settle(TaskbarOverlay& overlay) {
+        QImage image;
+        for (int i = 0; i < 120; ++i) image = testing::render(overlay);
         return image;
     }
 
 private Q_SLOTS:
     void init() {
-        dirs_ = std::make_unique<testing::ProgramDirs>();
         cfg_ = std::make_unique<Config>();
         cfg_->set("enable_glass_effect", false);
         cfg_->set("file_path", "");
-        overlay_ = std::make_unique<TaskbarOverlay>(*cfg_, std::make_unique<NoTaskbar>());
+        settings_ = std::make_unique<Settings>(*cfg_);
+        renderer_ = BarRenderer();
+        area_ = QSize(1920, 48);
     }
-    void cleanup() { overlay_.reset(); }
 
     void bars_of_the_worked_example_data() {
         QTest::addColumn<QString>("theme");
@@ -241,8 +199,9 @@ private Q_SLOTS:
 
     void step_full_bar_has_ten_cells() {
         worked_example("Step");
-        overlay_->visualizer_data[10] = 1.0;
-        overlay_->prev_visualizer_data[10] = 1.0;
+        BarHeights heights(64, 0.0);
+        heights[10] = 1.0;
+        renderer_.reset(heights);
         QCOMPARE(record().size(), std::size_t(10));
     }
 
@@ -250,9 +209,8 @@ private Q_SLOTS:
         // maxh 8: a step of 0.8 px, so even silent bars get one cell, whose
         // height 0.8 - 2 is negative.
         worked_example("Step");
-        overlay_->resize(1920, 8);
-        overlay_->prev_visualizer_data[10] = 0.0;
-        overlay_->visualizer_data[10] = 0.0;
+        area_ = QSize(1920, 8);
+        renderer_.reset(BarHeights(64, 0.0));
         const auto shapes = record();
         QCOMPARE(shapes.size(), std::size_t(64));
         COMPARE_RECT(shapes[0].rect, QRectF(480, 8 - 0.8, 15, 0.8 - 2));
@@ -291,8 +249,7 @@ private Q_SLOTS:
 
     void wave_with_one_bar_is_a_triangle() {
         worked_example("Wave");
-        overlay_->visualizer_data.assign(1, 1.0);
-        overlay_->prev_visualizer_data.assign(1, 1.0);
+        renderer_.reset(BarHeights(1, 1.0));
         const QPainterPath path = record()[0].path;
         QCOMPARE(path.elementCount(), 4);
         QCOMPARE(QPointF(path.elementAt(1)), QPointF(480 + 480, 0));
@@ -332,38 +289,34 @@ private Q_SLOTS:
     void no_bars_draw_nothing_and_leave_the_painter_alone() {
         QFETCH(QString, theme);
         worked_example(qPrintable(theme));
-        overlay_->visualizer_data.clear();
-        overlay_->prev_visualizer_data.clear();
-        RecordingDevice device(1920, 48);
+        renderer_.reset({});
+        PaintRecorder device(QSize(1920, 48));
         QPainter painter(&device);
         painter.setPen(QPen(Qt::red, 3));
         painter.setBrush(Qt::blue);
-        overlay_->paint_visualizer(painter);
+        renderer_.paint(painter, area_, read_bar_style(*cfg_));
         QCOMPARE(painter.pen(), QPen(Qt::red, 3));
         QCOMPARE(painter.brush(), QBrush(Qt::blue));
         painter.end();
-        QVERIFY(device.engine.shapes.empty());
-        QCOMPARE(device.engine.other, 0);
+        QVERIFY(device.draws.empty());
     }
 
     void smoothing_closes_thirty_percent_per_repaint() {
         worked_example("Default");
-        overlay_->visualizer_data.assign(64, 1.0);
-        overlay_->prev_visualizer_data.assign(64, 0.0);
+        renderer_.reset(BarHeights(64, 0.0));
+        renderer_.set_heights(BarHeights(64, 1.0));
         double previous = 0.0;
         for (int k = 1; k <= 12; ++k) {
-            record();
-            const double v = overlay_->prev_visualizer_data[5];
+            const double v = drawn_height(record(), 5);
             QVERIFY2(std::abs(v - (1 - std::pow(0.7, k))) < 1e-12, qPrintable(QString::number(v)));
             QVERIFY(v > previous && v < 1.0);
             previous = v;
         }
-        QCOMPARE(overlay_->visualizer_data, BarHeights(64, 1.0));
         // Then silence: the drawn heights fall by the same factor.
-        overlay_->visualizer_data.assign(64, 0.0);
-        record();
-        QVERIFY(std::abs(overlay_->prev_visualizer_data[5] - previous * 0.7) < 1e-12);
-        QCOMPARE(overlay_->prev_visualizer_data[0], overlay_->prev_visualizer_data[63]);
+        renderer_.set_heights(BarHeights(64, 0.0));
+        const auto shapes = record();
+        QVERIFY(std::abs(drawn_height(shapes, 5) - previous * 0.7) < 1e-12);
+        QCOMPARE(shapes[0].rect.height(), shapes[63].rect.height());
     }
 
     void arrays_of_different_lengths_data() {
@@ -377,15 +330,17 @@ private Q_SLOTS:
         QFETCH(int, received);
         QFETCH(int, drawn);
         worked_example("Default");
-        overlay_->visualizer_data.assign(static_cast<std::size_t>(received), 1.0);
-        overlay_->prev_visualizer_data.assign(static_cast<std::size_t>(drawn), 0.0);
+        renderer_.reset(BarHeights(static_cast<std::size_t>(drawn), 0.0));
+        renderer_.set_heights(BarHeights(static_cast<std::size_t>(received), 1.0));
         const auto shapes = record();
         QCOMPARE(static_cast<int>(shapes.size()), drawn);
         const int smoothed = std::min(received, drawn);
-        for (int i = 0; i < drawn; ++i)
-            QCOMPARE(overlay_->prev_visualizer_data[i], i < smoothed ? 0.3 : 0.0);
+        for (int i = 0; i < drawn; ++i)  // a drawn 0 shows as the 1-pixel floor
+            QCOMPARE(shapes[i].rect.height(), i < smoothed ? 0.3 * 48 : 1.0);
     }
 
+    // The band's height as a style hands it over: the settings can no longer
+    // say 0 or less (they read as 1 %, below), but the renderer still copes.
     void zero_height_does_not_fail_data() {
         QTest::addColumn<double>("height");
         QTest::addColumn<int>("step_cells");
@@ -398,34 +353,76 @@ private Q_SLOTS:
     void zero_height_does_not_fail() {
         QFETCH(double, height);
         QFETCH(int, step_cells);
+        const auto style = [&] {
+            BarStyle s = read_bar_style(*cfg_);
+            s.height = height / 100.0;
+            return s;
+        };
         for (const char* theme : {"Default", "Gradient", "Dots", "Wave", "Mirror", "RGB Cycle"}) {
             worked_example(theme);
-            cfg_->set("viz_height", height);
-            QVERIFY(!record().empty());
+            QVERIFY(!record(style()).empty());
         }
         worked_example("Step");
-        cfg_->set("viz_height", height);
-        QCOMPARE(static_cast<int>(record().size()), step_cells);
+        QCOMPARE(static_cast<int>(record(style()).size()), step_cells);
         // The 1-pixel floor still holds elsewhere.
         worked_example("Default");
-        cfg_->set("viz_height", height);
-        COMPARE_RECT(record()[10].rect, QRectF(630, 47, 15, 1));
+        COMPARE_RECT(record(style())[10].rect, QRectF(630, 47, 15, 1));
+    }
+
+    // The band's settings are whole percentages inside their ranges.
+    void band_settings_read_as_whole_percentages_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("size");      // viz_width and viz_height: 1 to 100, 100 by default
+        QTest::addColumn<int>("position");  // viz_position: 0 to 100, 50 by default
+        QTest::newRow("zero") << QByteArray("0") << 1 << 0;
+        QTest::newRow("zero as a real") << QByteArray("0.0") << 1 << 0;
+        QTest::newRow("negative") << QByteArray("-50") << 1 << 0;
+        QTest::newRow("a hair above zero") << QByteArray("1e-9") << 1 << 0;
+        QTest::newRow("a fraction") << QByteArray("33.7") << 33 << 33;
+        QTest::newRow("above the range") << QByteArray("150") << 100 << 100;
+        QTest::newRow("text") << QByteArray("\"50\"") << 100 << 50;
+        QTest::newRow("null") << QByteArray("null") << 100 << 50;
+    }
+
+    void band_settings_read_as_whole_percentages() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, size);
+        QFETCH(int, position);
+        const JsonValue v = JsonValue::parse(value.toStdString());
+        worked_example("Step");
+        cfg_->set("viz_height", v);
+        QCOMPARE(read_bar_style(*cfg_).height, size / 100.0);
+        // Step cells of a tenth of the band: at 1 % on 48 pixels, 20 per silent bar.
+        if (size == 1) QCOMPARE(static_cast<int>(record().size()), 64 * 20);
+        cfg_->set("viz_width", v);
+        QCOMPARE(read_bar_style(*cfg_).width, size / 100.0);
+        cfg_->set("viz_position", v);
+        QCOMPARE(read_bar_style(*cfg_).position, position / 100.0);
     }
 
     void pipeline_paints_bars_only_while_enabled() {
         worked_example("Default");
-        overlay_->visualizer_data[10] = 1.0;
-        cfg_->set("viz_enabled", false);
-        QImage image = render();
-        QCOMPARE(image.pixelColor(637, 40).alpha(), 0);
-        QCOMPARE(overlay_->prev_visualizer_data[10], 0.5);  // nothing smoothed while off
+        auto overlay = make_overlay();
+        BarHeights heights(64, 0.0);
+        heights[10] = 1.0;
+        overlay->update_visualizer_data(heights);
+        settings_->set(keys::viz_enabled, false, Settings::Write::Later);
+        QImage image;
+        for (int i = 0; i < 3; ++i) {
+            image = testing::render(*overlay);
+            QCOMPARE(image.pixelColor(637, 40).alpha(), 0);
+        }
 
-        cfg_->set("viz_enabled", true);
-        image = render();
-        QCOMPARE(overlay_->prev_visualizer_data[10], 0.5 * 0.7 + 0.3);
+        settings_->set(keys::viz_enabled, true, Settings::Write::Later);
+        image = testing::render(*overlay);
+        // Nothing smoothed while off: bar 10 is 0.3 of 48 = 14.4 high, top at 33.6.
         QCOMPARE(image.pixelColor(637, 40), kSpring);
-        QCOMPARE(image.pixelColor(637, 20), kSpring);    // bar 10 is 31.2 high: top at 16.8
-        QCOMPARE(image.pixelColor(637, 15).alpha(), 0);
+        QCOMPARE(image.pixelColor(637, 34), kSpring);
+        QCOMPARE(image.pixelColor(637, 32).alpha(), 0);
+        image = testing::render(*overlay);
+        // Then 0.51: 24.48 high, top at 23.52.
+        QCOMPARE(image.pixelColor(637, 24), kSpring);
+        QCOMPARE(image.pixelColor(637, 22).alpha(), 0);
         QCOMPARE(image.pixelColor(482, 47), kSpring);    // silent bar 0: its last row
         QCOMPARE(image.pixelColor(482, 46).alpha(), 0);
         QCOMPARE(image.pixelColor(470, 47).alpha(), 0);  // left of the band
@@ -435,9 +432,11 @@ private Q_SLOTS:
         worked_example("Default");
         cfg_->set("viz_enabled", true);
         cfg_->set("enable_glass_effect", true);
-        overlay_->visualizer_data[10] = 1.0;
-        overlay_->prev_visualizer_data[10] = 1.0;
-        const QColor top = render().pixelColor(637, 0);
+        auto overlay = make_overlay();
+        BarHeights heights(64, 0.0);
+        heights[10] = 1.0;
+        overlay->update_visualizer_data(heights);
+        const QColor top = settle(*overlay).pixelColor(637, 0);
         // Black at alpha 50 over the bar's colour.
         QVERIFY2(std::abs(top.green() - 255 * 205 / 255) <= 2 && top.red() <= 2 && top.alpha() == 255,
                  qPrintable(top.name(QColor::HexArgb)));
@@ -456,9 +455,11 @@ private Q_SLOTS:
         worked_example(qPrintable(theme));
         cfg_->set("viz_enabled", true);
         cfg_->set("viz_opacity", 0.0);
-        overlay_->visualizer_data[10] = 1.0;
-        overlay_->prev_visualizer_data[10] = 1.0;
-        const QImage image = render();
+        auto overlay = make_overlay();
+        BarHeights heights(64, 0.0);
+        heights[10] = 1.0;
+        overlay->update_visualizer_data(heights);
+        const QImage image = settle(*overlay);
         int painted = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) painted += image.pixelColor(x, y).alpha() != 0;

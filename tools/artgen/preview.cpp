@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMovie>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -32,17 +33,23 @@ QSize parse_size(const QString& text) {
 }
 
 QImage strip(const QString& picture, const char* mode, QSize size, int frame) {
+    // The frame asked for, as a still picture the overlay shows as it is.
+    QString source = picture;
+    QTemporaryDir scratch;
+    QMovie movie(picture);
+    if (picture.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive) && movie.isValid() && scratch.isValid()) {
+        movie.jumpToFrame(frame % std::max(1, movie.frameCount()));
+        source = scratch.filePath(QStringLiteral("frame.png"));
+        movie.currentImage().save(source);
+    }
     Config cfg;
-    cfg.set("file_path", picture.toStdString());
+    cfg.set("file_path", source.toStdString());
     cfg.set("display_mode", mode);
     cfg.set("enable_glass_effect", true);
-    TaskbarOverlay overlay(cfg);
+    Settings settings(cfg);
+    TaskbarOverlay overlay(settings);
     overlay.resize(size);
     overlay.apply_settings();
-    if (overlay.movie) {
-        overlay.movie->setPaused(true);
-        overlay.movie->jumpToFrame(frame % std::max(1, overlay.movie->frameCount()));
-    }
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     overlay.render(&layer);
@@ -51,7 +58,7 @@ QImage strip(const QString& picture, const char* mode, QSize size, int frame) {
     QImage out(size, QImage::Format_RGB32);
     out.fill(QColor(0x2a, 0x7a, 0x2a));
     QPainter p(&out);
-    p.setOpacity(cfg.get_real("opacity", 0.8));
+    p.setOpacity(read(cfg, keys::opacity));
     p.drawImage(0, 0, layer);
     return out;
 }

@@ -1,4 +1,4 @@
-#include "visualizer/capture_fake.h"
+#include "support/capture_fake.h"
 
 #include <algorithm>
 #include <cmath>

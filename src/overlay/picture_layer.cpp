@@ -1,0 +1,119 @@
+#include "overlay/picture_layer.h"
+
+#include <QFileInfo>
+#include <QMovie>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace lumistrip {
+
+PictureLayer::PictureLayer(QObject* parent) : QObject(parent) {}
+
+PictureLayer::~PictureLayer() = default;
+
+void PictureLayer::drop_source() {
+    composed_.reset();
+    blended_tile_.reset();
+    if (movie_) {
+        disconnect(movie_, &QMovie::frameChanged, this, nullptr);
+        movie_->stop();
+        delete movie_;
+        movie_ = nullptr;
+    }
+    still_ = QPixmap();
+}
+
+void PictureLayer::load_file(const QString& path) {
+    drop_source();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
+        movie_ = new QMovie(path, QByteArray(), this);
+        if (movie_->isValid()) {
+            connect(movie_, &QMovie::frameChanged, this, &PictureLayer::frame_changed);
+            movie_->start();
+        }
+    } else {
+        still_ = QPixmap(path);
+    }
+}
+
+void PictureLayer::set_picture(const QPixmap& picture) {
+    drop_source();
+    still_ = picture;
+}
+
+void PictureLayer::set_mode(DisplayMode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    composed_.reset();  // the feathered tile depends on the source alone
+}
+
+void PictureLayer::set_fit_offsets(int x, int y) {
+    x = std::clamp(x, 0, 100);
+    y = std::clamp(y, 0, 100);
+    if (x == x_offset_ && y == y_offset_) return;
+    x_offset_ = x;
+    y_offset_ = y;
+    if (mode_ == DisplayMode::Fit) composed_.reset();
+}
+
+QPixmap PictureLayer::current_source() const {
+    if (movie_ && movie_->isValid()) return movie_->currentPixmap();
+    return still_;
+}
+
+const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
+    const QPixmap source = current_source();
+    if (source.isNull() || size.width() <= 0 || size.height() <= 0) return nullptr;
+    const auto& c = composed_;
+    if (c && c->source_key == source.cacheKey() && c->size == size && c->pixel_ratio == pixel_ratio) return &c->image;
+    composed_ = Composed{source.cacheKey(), size, pixel_ratio, compose(source, size, pixel_ratio)};
+    return &composed_->image;
+}
+
+QImage PictureLayer::compose(const QPixmap& source, QSize size, qreal pixel_ratio) {
+    // Painted on transparent pixels, as the window's own paint starts, so the
+    // blit later gives exactly what painting in place would.
+    QImage image(size * pixel_ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixel_ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paint_source(painter, source, size);
+    painter.end();
+    return image;
+}
+
+void PictureLayer::paint(QPainter& painter, QSize area) { paint_source(painter, current_source(), area); }
+
+void PictureLayer::paint_source(QPainter& painter, const QPixmap& source, QSize area) {
+    if (source.isNull()) return;
+    switch (mode_) {
+    case DisplayMode::Stretch:
+    case DisplayMode::Fit: paint_scaled(painter, source, area); break;
+    case DisplayMode::Tile: paint_tiled(painter, source, area); break;
+    case DisplayMode::Mirror: paint_mirror_tiled(painter, source, area); break;
+    case DisplayMode::Seamless: paint_seamless_tiled(painter, source, area); break;
+    }
+}
+
+void PictureLayer::paint_scaled(QPainter& painter, const QPixmap& source, QSize area) const {
+    const int W = area.width();
+    const int H = area.height();
+    if (mode_ == DisplayMode::Stretch) {
+        painter.drawPixmap(QRect(0, 0, W, H), source);
+        return;
+    }
+    if (W <= 0 || H <= 0) return;
+    const QPixmap scaled = source.scaled(W, H, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int dead_x = W - scaled.width();
+    const int dead_y = H - scaled.height();
+    // Fractions first, then the product, truncated: 100 * 0.29 gives 28.
+    const double fx = x_offset_ / 100.0;
+    const double fy = y_offset_ / 100.0;
+    painter.drawPixmap(static_cast<int>(dead_x * fx), static_cast<int>(dead_y * fy), scaled);
+}
+
+}  // namespace lumistrip

@@ -1,0 +1,98 @@
+#pragma once
+
+// The overlay's picture: a still or a running GIF laid out over the overlay's
+// area in one of the display modes. What a repaint blits is composed once and
+// kept until the source, the mode, the Fit offsets, the size or the pixel
+// ratio change; the visualizer's repaints, about 47 a second, change none.
+
+#include "config/settings.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QMovie;
+class QPainter;
+
+namespace lumistrip {
+
+class PictureLayer : public QObject {
+    Q_OBJECT
+
+public:
+    // How far neighbouring Seamless copies overlap, feathered over that width.
+    static constexpr int BLEND_WIDTH = 40;
+
+    explicit PictureLayer(QObject* parent = nullptr);
+    ~PictureLayer() override;
+
+    // Makes `path` the source: a GIF animation for names ending in .gif (any
+    // case), a still picture otherwise, nothing when it is empty or missing.
+    void load_file(const QString& path);
+    // Makes `picture` the source, a still.
+    void set_picture(const QPixmap& picture);
+    void set_mode(DisplayMode mode);
+    // bg_x_offset and bg_y_offset in percent: where Fit puts the picture in
+    // the room it leaves. The other modes do not use them.
+    void set_fit_offsets(int x, int y);
+
+    // The picture shown now: the running GIF's frame, the still, or a null
+    // pixmap when there is none.
+    QPixmap current_source() const;
+
+    // The layer over (0, 0, size) at `pixel_ratio`, painted on transparent
+    // pixels: the one kept from the last call when nothing it was painted from
+    // changed. Null when there is nothing to paint.
+    const QImage* image(QSize size, qreal pixel_ratio);
+
+    // The current source laid out afresh onto `painter` over (0, 0, area),
+    // without the kept layer.
+    void paint(QPainter& painter, QSize area);
+
+    // The feathered tile of `source` for Seamless, made once per source picture.
+    QPixmap _get_blended_tile(const QPixmap& source);
+
+Q_SIGNALS:
+    // The running GIF moved on to its next frame.
+    void frame_changed();
+
+protected:
+    // The two things kept, made afresh. Virtual so that tests can count how
+    // often each is made.
+    virtual QImage compose(const QPixmap& source, QSize size, qreal pixel_ratio);
+    virtual QPixmap blend_tile(const QPixmap& source);
+
+private:
+    void drop_source();
+    void paint_source(QPainter& painter, const QPixmap& source, QSize area);
+    void paint_scaled(QPainter& painter, const QPixmap& source, QSize area) const;
+    void paint_tiled(QPainter& painter, const QPixmap& source, QSize area) const;
+    void paint_mirror_tiled(QPainter& painter, const QPixmap& source, QSize area) const;
+    void paint_seamless_tiled(QPainter& painter, const QPixmap& source, QSize area);
+
+    QMovie* movie_ = nullptr;  // a child of the layer while set
+    QPixmap still_;
+    DisplayMode mode_ = DisplayMode::Stretch;
+    int x_offset_ = 50;
+    int y_offset_ = 50;
+
+    struct Composed {
+        qint64 source_key;  // QPixmap::cacheKey of the source
+        QSize size;
+        qreal pixel_ratio;
+        QImage image;
+    };
+    std::optional<Composed> composed_;
+
+    struct BlendedTile {
+        qint64 source_key;
+        QPixmap tile;
+    };
+    std::optional<BlendedTile> blended_tile_;
+};
+
+}  // namespace lumistrip
