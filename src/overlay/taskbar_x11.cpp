@@ -390,6 +390,10 @@ struct TaskbarTracker::Impl {
                type_changed.empty() && state_changed.empty() && geometry_changed.empty();
     }
 
+    bool any_fullscreen_client() const {
+        return std::any_of(clients.begin(), clients.end(), [](const auto& c) { return c.second.fullscreen; });
+    }
+
     // --- the root's children, kept from SubstructureNotify on the root
 
     std::vector<Stacked>::iterator stacked(Window w) {
@@ -648,6 +652,12 @@ struct TaskbarTracker::Impl {
         const unsigned long first = XNextRequest(d);
         drain();
         if (afresh) everything = true;
+        // The stacking list changes with every click between windows; it
+        // matters only while a fullscreen window exists.
+        if (stacking_changed && !any_fullscreen_client()) {
+            stacking_changed = false;
+            stacking_known = false;
+        }
         const bool quiet = nothing_to_read();
 
         if (!quiet) {
