@@ -157,9 +157,15 @@ bool is_taskbar_rediscovery_message(unsigned message);
 // windows created, mapped, moved and restacked; each panel's and each
 // client's structure and properties). update() reads only what those events
 // say changed; a tick after which nothing relevant happened sends no request.
+// The events wait on the tracker's connection between calls, so keep calling
+// update() (a quiet one reads them without asking the server anything) or
+// let the tracker go while no overlay is wanted.
 // Windows: update() looks at the taskbar windows each time (FindWindow,
 // GetWindowRect: cheap local calls); place() leaves the window alone while it
-// lies in place with nothing stacked above it.
+// lies in place, topmost, with nothing visible stacked above it.
+//
+// One thread: the tracker is not safe to share between threads; use it on
+// the thread that owns the overlays (Qt's GUI thread).
 
 struct TrackedTaskbar {
     Taskbar taskbar;
@@ -177,8 +183,10 @@ struct TaskbarChanges {
 
 // The tracker's cost so far, for measurements and tests.
 struct TaskbarTrackerStats {
-    std::uint64_t ticks = 0;        // update() calls
-    std::uint64_t quiet_ticks = 0;  // of those, the ones with nothing new to read
+    std::uint64_t ticks = 0;  // update() and rediscover() calls
+    // Of those, the ones with nothing new: X11, no event said anything needs
+    // reading again; Windows, the look found what the one before did.
+    std::uint64_t quiet_ticks = 0;
     // X11: protocol requests sent (any kind), and the ones among them that
     // waited for a reply. Windows: SetWindowPos calls; no round trips.
     std::uint64_t requests = 0;

@@ -3,8 +3,9 @@
 # stand-in overlay on the panel for SECONDS with the tracker, then as long
 # with the one-shot operations the overlay's tick used before it (look
 # afresh, move and raise every 100 ms). Prints, for each, the probe's
-# processor time, the X server's processor time over the same span, and the
-# tracker's requests and round trips. Reports; asserts nothing.
+# processor time, the X server's processor time over the same span (and
+# first the X server's without any probe), and the tracker's requests and
+# round trips. Reports; asserts nothing.
 # usage: measure_taskbar.sh PATH/TO/taskbar_probe [SECONDS]   (default 30)
 set -euo pipefail
 probe=$1
@@ -14,9 +15,9 @@ source "$(dirname "$0")/taskbar_lib.sh"
 start_probe_desktop
 state=/tmp/lumistrip-x11-${LUMISTRIP_TEST_DISPLAY#:}
 server=$(cat "$state/xvfb.pid")
-hz=$(getconf CLK_TCK)
-# cpu_ms PID -> user + system time of the process so far
-cpu_ms() { awk -v hz="$hz" '{ print ($14 + $15) * 1000 / hz }' "/proc/$1/stat"; }
+# cpu_ms PID -> milliseconds on a processor of all its threads so far (the
+# kernel's run times in nanoseconds, so even small costs show)
+cpu_ms() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.3f\n", ns / 1e6 }'; }
 
 measure() {  # measure NAME [PROBE OPTIONS...]
   local name=$1; shift
@@ -42,7 +43,7 @@ measure() {  # measure NAME [PROBE OPTIONS...]
   ticks=$(( $(word_after "$last" ticks) - $(word_after "$first" ticks) ))
   requests=$(( $(word_after "$last" requests) - $(word_after "$first" requests) ))
   trips=$(( $(word_after "$last" round_trips) - $(word_after "$first" round_trips) ))
-  printf '%-8s %5.0f ms probe (%.2f %% of a core), %5.0f ms X server over %s s' \
+  printf '%-8s %7.1f ms probe (%.3f %% of a core), %7.1f ms X server over %s s' \
     "$name" "$probe_ms" "$(awk -v m="$probe_ms" -v s="$seconds" 'BEGIN { print m / s / 10 }')" "$server_ms" "$seconds"
   if [ "$name" = tracker ]; then
     printf '; %d ticks, %d requests, %d round trips' "$ticks" "$requests" "$trips"
@@ -51,5 +52,10 @@ measure() {  # measure NAME [PROBE OPTIONS...]
 }
 
 echo "at rest, ${seconds} s each, tick every 100 ms:"
+sleep 2
+server_start=$(cpu_ms "$server")
+sleep "$seconds"
+printf '%-8s %7s    probe                       %7.1f ms X server over %s s\n' none - \
+  "$(awk -v a="$server_start" -v b="$(cpu_ms "$server")" 'BEGIN { print b - a }')" "$seconds"
 measure tracker
 measure legacy --legacy
