@@ -603,9 +603,13 @@ struct TaskbarTracker::Impl {
 
     void read_everything(Reader& r) {
         ++stats.rescans;
+        // The order afresh; what the events told of each window still holds.
+        std::map<Window, Stacked> known;
+        for (const Stacked& s : stack) known[s.w] = s;
         stack.clear();
         for (Window w : r.children(root)) {
-            Stacked s;
+            const auto it = known.find(w);
+            Stacked s = it != known.end() ? it->second : Stacked{};
             s.w = w;
             stack.push_back(s);
         }

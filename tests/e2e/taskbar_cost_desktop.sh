@@ -80,6 +80,18 @@ note "$again"
 end cover
 end elsewhere
 
+note "looked at afresh: the same"
+before=$(stats)
+kill -USR2 "${started[watch]}"
+wait_until 5 grep -q '^rediscovered' "$work/watch.log" || fail "no rediscovery"
+grep -q '^rediscovered added 0 removed 0 moved 0 fullscreen 0$' "$work/watch.log" || fail "$(grep '^rediscovered' "$work/watch.log")"
+sleep 0.3  # a few ticks and placings after it
+after=$(stats)
+[ "$(word_after "$after" rescans)" = $(( $(word_after "$before" rescans) + 1 )) ] || fail "not read afresh"
+[ "$(word_after "$after" moves) $(word_after "$after" raises)" = "$(word_after "$before" moves) $(word_after "$before" raises)" ] ||
+  fail "moved or raised after looking afresh: $after"
+on_panel || fail "the stand-in moved"
+
 note "the panel goes and comes back"
 kill "$(cat "$state/tint2.pid")"
 wait_until 5 count_is 0 || fail "the panel stays listed"

@@ -11,6 +11,8 @@
 //       operations instead of the tracker, for comparison. --state rewrites
 //       FILE with the current list after every change. SIGUSR1 prints the
 //       tracker's cost so far as one "stats ..." line; the end prints it too.
+//       SIGUSR2 makes the next tick a rediscover(), printed as a
+//       "rediscovered ..." line.
 //   taskbar_probe window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--name NAME]
 //       Shows a window there until ended, and prints "window 0x..." once it
 //       is mapped: a dock window (_NET_WM_WINDOW_TYPE_DOCK), an
@@ -41,6 +43,7 @@ using namespace lumistrip;
 namespace {
 
 volatile std::sig_atomic_t g_report = 0;
+volatile std::sig_atomic_t g_rediscover = 0;
 volatile std::sig_atomic_t g_stop = 0;
 
 const char* edge_name(TaskbarEdge e) {
@@ -136,6 +139,7 @@ int watch(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--state") && i + 1 < argc) state = argv[++i];
     }
     std::signal(SIGUSR1, [](int) { g_report = 1; });
+    std::signal(SIGUSR2, [](int) { g_rediscover = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     std::signal(SIGINT, [](int) { g_stop = 1; });
 
@@ -167,7 +171,16 @@ int watch(int argc, char** argv) {
                 if (rect) place_window(overlay->id(), *rect);
             }
         } else {
-            const TaskbarChanges changes = tracker.update();
+            TaskbarChanges changes;
+            if (g_rediscover) {
+                g_rediscover = 0;
+                changes = tracker.rediscover();
+                std::printf("rediscovered added %zu removed %zu moved %zu fullscreen %zu\n", changes.added.size(),
+                            changes.removed.size(), changes.moved.size(), changes.fullscreen.size());
+                std::fflush(stdout);
+            } else {
+                changes = tracker.update();
+            }
             for (const TrackedTaskbar& t : tracker.taskbars()) lines.push_back(describe(t.taskbar, t.fullscreen));
             if (overlay) {
                 const auto& list = tracker.taskbars();
@@ -178,6 +191,7 @@ int watch(int argc, char** argv) {
             if (changes.any())
                 std::printf("changes added %zu removed %zu moved %zu fullscreen %zu\n", changes.added.size(),
                             changes.removed.size(), changes.moved.size(), changes.fullscreen.size());
+            std::fflush(stdout);
         }
         if (first || lines != last) {
             std::printf("at %.1f taskbars %zu\n", elapsed, lines.size());
