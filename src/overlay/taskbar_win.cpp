@@ -34,7 +34,8 @@ std::optional<TaskbarRect> monitor_rect(HMONITOR monitor) {
 
 // The edge of its monitor a taskbar lies along, by its shape and place.
 TaskbarEdge edge_of(const TaskbarRect& r, const TaskbarRect& m) {
-    if (r.right - r.left >= r.bottom - r.top) return r.top <= m.top && r.bottom < m.bottom ? TaskbarEdge::top : TaskbarEdge::bottom;
+    if (r.right - r.left >= r.bottom - r.top)
+        return r.top <= m.top && r.bottom < m.bottom ? TaskbarEdge::top : TaskbarEdge::bottom;
     return r.left <= m.left ? TaskbarEdge::left : TaskbarEdge::right;
 }
 
@@ -93,7 +94,8 @@ std::vector<Taskbar> find_taskbars() {
     if (list.size() > 1) list.resize(1);
     std::vector<Taskbar> secondary = windows_of_class(SECONDARY_CLASS);
     std::stable_sort(secondary.begin(), secondary.end(), [](const Taskbar& a, const Taskbar& b) {
-        return std::make_tuple(a.monitor.left, a.monitor.top, a.id) < std::make_tuple(b.monitor.left, b.monitor.top, b.id);
+        return std::make_tuple(a.monitor.left, a.monitor.top, a.id) <
+               std::make_tuple(b.monitor.left, b.monitor.top, b.id);
     });
     list.insert(list.end(), secondary.begin(), secondary.end());
     if (!list.empty()) list.front().primary = true;
@@ -169,8 +171,8 @@ struct TaskbarTracker::Impl {
     // the z-order. Above a topmost window there are only other topmost
     // windows, so the walk is short.
     bool covered(HWND w, const TaskbarRect& rect) {
-        int steps = 0;
-        for (HWND above = GetWindow(w, GW_HWNDPREV); above && steps < 512; above = GetWindow(above, GW_HWNDPREV), ++steps) {
+        HWND above = GetWindow(w, GW_HWNDPREV);
+        for (int steps = 0; above && steps < 512; above = GetWindow(above, GW_HWNDPREV), ++steps) {
             if (overlays.count(above) || !IsWindowVisible(above)) continue;
             RECT r;
             if (GetWindowRect(above, &r) && overlaps(to_rect(r), rect)) return true;

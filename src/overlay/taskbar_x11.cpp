@@ -75,7 +75,11 @@ bool overlaps(const TaskbarRect& a, const TaskbarRect& b) {
 class Reader {
 public:
     Reader(Display* d, const Atoms& atoms, bool randr_monitors, std::uint64_t& round_trips)
-        : d_(d), root_(DefaultRootWindow(d)), atoms_(atoms), randr_monitors_(randr_monitors), round_trips_(round_trips) {}
+        : d_(d),
+          root_(DefaultRootWindow(d)),
+          atoms_(atoms),
+          randr_monitors_(randr_monitors),
+          round_trips_(round_trips) {}
 
     // A 32-bit list property (windows or atoms); none when the window does
     // not have it.
@@ -380,6 +384,9 @@ struct TaskbarTracker::Impl {
         if (randr->event_base >= 0)
             XRRSelectInput(d, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         atoms.emplace(d);
+        // Counted with the rest: the extension's and the atoms' questions.
+        stats.requests += XNextRequest(d) - 1;
+        stats.round_trips += randr->event_base >= 0 ? 3 : 2;
         return true;
     }
 
@@ -596,7 +603,8 @@ struct TaskbarTracker::Impl {
         tree_mode = !listed;
         const std::vector<Window> windows = listed ? *listed : r.tree();
         const std::set<Window> now(windows.begin(), windows.end());
-        for (auto it = clients.begin(); it != clients.end();) it = now.count(it->first) ? std::next(it) : clients.erase(it);
+        for (auto it = clients.begin(); it != clients.end();)
+            it = now.count(it->first) ? std::next(it) : clients.erase(it);
         for (Window w : windows)
             if (!clients.count(w)) add_client(r, w);
     }

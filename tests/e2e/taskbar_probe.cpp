@@ -59,7 +59,8 @@ const char* edge_name(TaskbarEdge e) {
 // "taskbar ID L T R B monitor L T R B edge EDGE primary 0|1 fullscreen 0|1"
 std::string describe(const Taskbar& t, bool fullscreen) {
     char line[256];
-    std::snprintf(line, sizeof line, "taskbar 0x%lx %ld %ld %ld %ld monitor %ld %ld %ld %ld edge %s primary %d fullscreen %d",
+    std::snprintf(line, sizeof line,
+                  "taskbar 0x%lx %ld %ld %ld %ld monitor %ld %ld %ld %ld edge %s primary %d fullscreen %d",
                   static_cast<unsigned long>(t.id), t.rect.left, t.rect.top, t.rect.right, t.rect.bottom,
                   t.monitor.left, t.monitor.top, t.monitor.right, t.monitor.bottom, edge_name(t.edge),
                   t.primary ? 1 : 0, fullscreen ? 1 : 0);
@@ -215,7 +216,8 @@ int watch(int argc, char** argv) {
 int window(int argc, char** argv) {
     if (argc < 6) return 2;
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
-    const unsigned width = static_cast<unsigned>(std::atoi(argv[4])), height = static_cast<unsigned>(std::atoi(argv[5]));
+    const auto width = static_cast<unsigned>(std::atoi(argv[4]));
+    const auto height = static_cast<unsigned>(std::atoi(argv[5]));
     bool dock = false, override_redirect = false, fullscreen = false;
     std::string name = "taskbar_probe window";
     for (int i = 6; i < argc; ++i) {

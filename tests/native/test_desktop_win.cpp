@@ -208,7 +208,8 @@ public:
         RegisterClassW(&wc);  // fails harmlessly from the second time on
         hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, klass, L"", WS_POPUP, static_cast<int>(r.left),
                                 static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-                                static_cast<int>(r.bottom - r.top), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                static_cast<int>(r.bottom - r.top), nullptr, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
         ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     }
     ~TaskbarStandIn() {
@@ -227,7 +228,8 @@ std::uintptr_t handle_of(HWND w) { return reinterpret_cast<std::uintptr_t>(w); }
 
 // The shell's own taskbar, visible or not.
 HWND shell_taskbar() {
-    for (HWND w = FindWindowExW(nullptr, nullptr, PRIMARY, nullptr); w; w = FindWindowExW(nullptr, w, PRIMARY, nullptr)) {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, PRIMARY, nullptr))) {
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
         if (pid != GetCurrentProcessId()) return w;
