@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   cmake g++ pkg-config
-  qtbase5-dev libx11-dev nlohmann-json3-dev
+  qtbase5-dev libx11-dev libxrandr-dev nlohmann-json3-dev
   qt5-image-formats-plugins
   libfftw3-dev libpulse-dev portaudio19-dev
 )
@@ -34,7 +34,7 @@ if [ "${1:-}" = "--test" ]; then
   )
   packages+=(
     libgtest-dev libbenchmark-dev
-    xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth openbox tint2 picom xdotool wmctrl x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     # the Windows program, cross-compiled and run under wine
     wine wine64
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1

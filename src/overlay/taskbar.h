@@ -1,12 +1,36 @@
 #pragma once
 
-// The window-system side of the overlay: where the taskbar is, making a window
-// click-through, and laying a window over the taskbar. Plain C++ with native
-// handles as integers, so the Windows side builds and runs without Qt.
+// The window-system side of the overlay: where the taskbars are, making a
+// window click-through, and laying a window over a taskbar. Plain C++ with
+// native handles as integers, so the Windows side builds and runs without Qt.
+//
+// Two ways in:
+//  - the one-shot operations below (get_taskbar_rect, find_taskbars, ...),
+//    which look at the desktop afresh on every call;
+//  - TaskbarTracker, which keeps what it learnt between calls and is meant to
+//    be asked every 100 ms: a tick where nothing happened costs nothing (on
+//    X11 not one request to the server).
+//
+// How the Qt side is meant to use the tracker (one overlay per taskbar):
+//
+//     TaskbarTracker tracker;                     // on the GUI thread
+//     every 100 ms:
+//         const TaskbarChanges c = tracker.update();
+//         for id in c.removed: destroy that overlay (tracker.forget_window(its window))
+//         for id in c.added:   create an overlay for it
+//         for each t in tracker.taskbars():
+//             if t.fullscreen: hide its overlay
+//             else:            show it and tracker.place(its window, t.taskbar.rect)
+//     Windows, in a native event filter of the top-level windows:
+//         if (is_taskbar_rediscovery_message(msg->message)) tracker.rediscover();
+//
+// place() is cheap to call every tick: it sends nothing while the window
+// already lies there and nothing has been stacked above it.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumistrip {
 
@@ -19,9 +43,10 @@ struct TaskbarRect {
     bool operator==(const TaskbarRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+    bool operator!=(const TaskbarRect& o) const { return !(*this == o); }
 };
 
-// The platform's taskbar: "Shell_TrayWnd" on Windows, the EWMH dock window on X11.
+// The primary taskbar's rectangle: the first of find_taskbars().
 std::optional<TaskbarRect> get_taskbar_rect();
 
 // Lets mouse input pass through the window to whatever lies beneath.
@@ -35,7 +60,9 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect);
 bool overlay_bypasses_window_manager();
 
 // The three operations as one object, so the overlay can be driven by a fake
-// in tests and by nothing at all where there is no window system.
+// in tests and by nothing at all where there is no window system. The
+// platform's object answers through a TaskbarTracker of its own, so calling
+// it every 100 ms costs nothing while nothing changes.
 class TaskbarLayer {
 public:
     virtual ~TaskbarLayer() = default;
@@ -47,5 +74,171 @@ public:
 // The platform's layer when a window system is present, otherwise a layer
 // that never finds a taskbar.
 std::unique_ptr<TaskbarLayer> make_taskbar_layer(bool window_system_present);
+
+// ---------------------------------------------------------------------------
+// Every taskbar on every monitor.
+//
+// Which windows are taskbars:
+//  - Windows: the visible windows of class "Shell_TrayWnd" (the primary
+//    monitor's) and "Shell_SecondaryTrayWnd" (one on each other monitor).
+//  - X11: the viewable EWMH dock windows (_NET_WM_WINDOW_TYPE_DOCK) that lie
+//    along an edge of their monitor (the RandR monitor they overlap most) and
+//    span at least half of its width, or of its height for a side panel.
+//    Small dock applications and floating docks are left alone.
+//
+// Order: the primary monitor's taskbars first (on X11 bottom, left, right,
+// then top edge, since a bar along the top is more often a menu or status
+// bar), then the other monitors' in the same way. The first of the list is
+// the primary taskbar, the one get_taskbar_rect() reports, even when it lies
+// on another monitor because the primary one has none.
+
+enum class TaskbarEdge { bottom, left, right, top };
+
+struct Taskbar {
+    std::uintptr_t id = 0;  // the taskbar's window (HWND, or the panel's X window); the same while it lives
+    TaskbarRect rect;       // where it lies, screen pixels
+    TaskbarRect monitor;    // the whole monitor it lies on
+    TaskbarEdge edge = TaskbarEdge::bottom;
+    bool primary = false;   // the first of the list
+    bool operator==(const Taskbar& o) const {
+        return id == o.id && rect == o.rect && monitor == o.monitor && edge == o.edge && primary == o.primary;
+    }
+    bool operator!=(const Taskbar& o) const { return !(*this == o); }
+};
+
+// Every taskbar, looked for afresh (several calls to the window system; the
+// tracker below is the cheap way to ask often). Empty when there is none.
+std::vector<Taskbar> find_taskbars();
+
+// True while a fullscreen window covers the monitor of `taskbar`, so that its
+// overlay should step aside, looked at afresh:
+//  - Windows: the foreground window (not the desktop or the shell: Progman,
+//    WorkerW, the taskbars) covers the whole monitor, or
+//    SHQueryUserNotificationState reports a fullscreen application (busy or
+//    Direct3D) or presentation mode on the foreground window's monitor.
+//  - X11: a viewable window with _NET_WM_STATE_FULLSCREEN (and not hidden)
+//    lies on the taskbar's monitor and is stacked above the panel in
+//    _NET_CLIENT_LIST_STACKING.
+bool fullscreen_over(const Taskbar& taskbar);
+
+// The X11 rule above as plain arithmetic: which of these dock windows are
+// taskbars, in the order described above. Monitors are taken in the given
+// order after the one marked primary (the first when none is).
+struct DockWindow {
+    std::uintptr_t id = 0;
+    TaskbarRect rect;
+};
+struct MonitorArea {
+    TaskbarRect rect;
+    bool primary = false;
+};
+std::vector<Taskbar> taskbars_among_docks(const std::vector<DockWindow>& docks,
+                                          const std::vector<MonitorArea>& monitors);
+
+// The monitor among `monitors` that `rect` overlaps most (the first on a tie);
+// none when it overlaps none.
+std::optional<TaskbarRect> monitor_of(const TaskbarRect& rect, const std::vector<MonitorArea>& monitors);
+
+// Windows: the message Explorer sends every top-level window when it has
+// (re)created the taskbar, RegisterWindowMessageW(L"TaskbarCreated"). 0 elsewhere.
+unsigned taskbar_created_message();
+
+// True for a message after which the taskbars should be looked for at once
+// (TaskbarCreated, WM_DISPLAYCHANGE), besides the 100 ms tick. Always false
+// off Windows.
+bool is_taskbar_rediscovery_message(unsigned message);
+
+// ---------------------------------------------------------------------------
+// The tracker: what find_taskbars() and fullscreen_over() say, kept up to date
+// cheaply.
+//
+// X11: it has a connection of its own and learns about changes from the X
+// server's events (the root window's client and stacking lists, top-level
+// windows created, mapped, moved and restacked; each panel's and each
+// client's structure and properties). update() reads only what those events
+// say changed; a tick after which nothing relevant happened sends no request.
+// The events wait on the tracker's connection between calls, so keep calling
+// update() (a quiet one reads them without asking the server anything) or
+// let the tracker go while no overlay is wanted.
+// Windows: update() looks at the taskbar windows each time (FindWindow,
+// GetWindowRect: cheap local calls); place() leaves the window alone while it
+// lies in place, topmost, with nothing visible stacked above it.
+//
+// One thread: the tracker is not safe to share between threads; use it on
+// the thread that owns the overlays (Qt's GUI thread).
+
+struct TrackedTaskbar {
+    Taskbar taskbar;
+    bool fullscreen = false;  // fullscreen_over(taskbar): its overlay should be hidden
+};
+
+// What an update() or rediscover() found changed since the call before.
+struct TaskbarChanges {
+    std::vector<std::uintptr_t> added;       // taskbars that appeared
+    std::vector<std::uintptr_t> removed;     // taskbars that went
+    std::vector<std::uintptr_t> moved;       // still there, with another rect, monitor, edge or primary flag
+    std::vector<std::uintptr_t> fullscreen;  // still there, and the fullscreen flag flipped (either way)
+    bool any() const { return !added.empty() || !removed.empty() || !moved.empty() || !fullscreen.empty(); }
+};
+
+// The tracker's cost so far, for measurements and tests.
+struct TaskbarTrackerStats {
+    std::uint64_t ticks = 0;  // update() and rediscover() calls
+    // Of those, the ones with nothing new: X11, no event said anything needs
+    // reading again; Windows, the look found what the one before did.
+    std::uint64_t quiet_ticks = 0;
+    // X11: protocol requests sent (any kind), and the ones among them that
+    // waited for a reply. Windows: SetWindowPos calls; no round trips.
+    std::uint64_t requests = 0;
+    std::uint64_t round_trips = 0;
+    // Requests sent by quiet ticks and by place() calls that moved and raised
+    // nothing: the cost at rest, which should stay 0.
+    std::uint64_t idle_requests = 0;
+    std::uint64_t rescans = 0;  // times everything was read afresh
+    std::uint64_t moves = 0;    // place() calls that moved or sized the window
+    std::uint64_t raises = 0;   // place() calls that put it back on top
+};
+
+class TaskbarTracker {
+public:
+    // Without a window system the tracker never finds a taskbar. Nothing is
+    // read before the first update().
+    explicit TaskbarTracker(bool window_system_present = true);
+    ~TaskbarTracker();
+    TaskbarTracker(const TaskbarTracker&) = delete;
+    TaskbarTracker& operator=(const TaskbarTracker&) = delete;
+
+    // Brings taskbars() up to date and says what changed. Call it every 100 ms.
+    TaskbarChanges update();
+
+    // Forgets everything and reads the desktop afresh now, e.g. on Windows
+    // when Explorer has restarted (TaskbarCreated) or the displays changed.
+    TaskbarChanges rediscover();
+
+    // Every taskbar as of the last update(), in find_taskbars() order.
+    const std::vector<TrackedTaskbar>& taskbars() const;
+    // The taskbar with that id, or null.
+    const TrackedTaskbar* find(std::uintptr_t id) const;
+
+    // Lays `window` (a top-level window) over `rect` and keeps it on top: it
+    // is moved only when it lies elsewhere, and raised only when a window that
+    // overlaps it was stacked above it. Windows placed through the tracker
+    // are never counted as above one another, so overlays on several
+    // taskbars do not fight.
+    void place(std::uintptr_t window, const TaskbarRect& rect);
+    // Stops treating `window` as one of ours (it is about to be destroyed).
+    void forget_window(std::uintptr_t window);
+
+    const TaskbarTrackerStats& stats() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Turns two lists of the same kind into what changed between them. Shared by
+// the platforms' trackers.
+TaskbarChanges taskbar_changes(const std::vector<TrackedTaskbar>& before, const std::vector<TrackedTaskbar>& after);
 
 }  // namespace lumistrip

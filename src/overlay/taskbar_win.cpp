@@ -1,15 +1,118 @@
 #include "overlay/taskbar.h"
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace lumistrip {
+namespace {
 
-std::optional<TaskbarRect> get_taskbar_rect() {
-    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-    if (!taskbar) return std::nullopt;
+constexpr const wchar_t* PRIMARY_CLASS = L"Shell_TrayWnd";
+constexpr const wchar_t* SECONDARY_CLASS = L"Shell_SecondaryTrayWnd";
+
+TaskbarRect to_rect(const RECT& r) { return TaskbarRect{r.left, r.top, r.right, r.bottom}; }
+
+bool overlaps(const TaskbarRect& a, const TaskbarRect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool covers(const TaskbarRect& outer, const TaskbarRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+std::optional<TaskbarRect> monitor_rect(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return std::nullopt;
+    return to_rect(info.rcMonitor);
+}
+
+// The edge of its monitor a taskbar lies along, by its shape and place.
+TaskbarEdge edge_of(const TaskbarRect& r, const TaskbarRect& m) {
+    if (r.right - r.left >= r.bottom - r.top)
+        return r.top <= m.top && r.bottom < m.bottom ? TaskbarEdge::top : TaskbarEdge::bottom;
+    return r.left <= m.left ? TaskbarEdge::left : TaskbarEdge::right;
+}
+
+// A visible taskbar window with a place on a monitor.
+std::optional<Taskbar> describe(HWND w) {
+    if (!IsWindowVisible(w)) return std::nullopt;
     RECT r;
-    if (!GetWindowRect(taskbar, &r)) return std::nullopt;
-    return TaskbarRect{r.left, r.top, r.right, r.bottom};
+    if (!GetWindowRect(w, &r) || r.right <= r.left || r.bottom <= r.top) return std::nullopt;
+    const auto monitor = monitor_rect(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST));
+    if (!monitor) return std::nullopt;
+    Taskbar t;
+    t.id = reinterpret_cast<std::uintptr_t>(w);
+    t.rect = to_rect(r);
+    t.monitor = *monitor;
+    t.edge = edge_of(t.rect, t.monitor);
+    return t;
+}
+
+std::vector<Taskbar> windows_of_class(const wchar_t* klass) {
+    std::vector<Taskbar> found;
+    HWND w = nullptr;
+    // Bounded, in case windows come and go under the walk.
+    for (int i = 0; i < 64; ++i) {
+        w = FindWindowExW(nullptr, w, klass, nullptr);
+        if (!w) break;
+        if (auto t = describe(w)) found.push_back(*t);
+    }
+    return found;
+}
+
+bool has_class(HWND w, const wchar_t* klass) {
+    wchar_t name[64] = {};
+    return GetClassNameW(w, name, 64) > 0 && lstrcmpW(name, klass) == 0;
+}
+
+// The desktop and the shell: never a fullscreen application, whatever their size.
+bool is_desktop_or_shell(HWND w) {
+    if (w == GetDesktopWindow() || w == GetShellWindow()) return true;
+    for (const wchar_t* klass : {L"Progman", L"WorkerW", PRIMARY_CLASS, SECONDARY_CLASS})
+        if (has_class(w, klass)) return true;
+    return false;
+}
+
+bool notification_state_is_fullscreen() {
+    QUERY_USER_NOTIFICATION_STATE state{};
+    if (FAILED(SHQueryUserNotificationState(&state))) return false;
+    return state == QUNS_BUSY || state == QUNS_RUNNING_D3D_FULL_SCREEN || state == QUNS_PRESENTATION_MODE;
+}
+
+}  // namespace
+
+std::vector<Taskbar> find_taskbars() {
+    // Shell_TrayWnd first (there is one), then the other monitors' from left
+    // to right and top to bottom.
+    std::vector<Taskbar> list = windows_of_class(PRIMARY_CLASS);
+    if (list.size() > 1) list.resize(1);
+    std::vector<Taskbar> secondary = windows_of_class(SECONDARY_CLASS);
+    std::stable_sort(secondary.begin(), secondary.end(), [](const Taskbar& a, const Taskbar& b) {
+        return std::make_tuple(a.monitor.left, a.monitor.top, a.id) <
+               std::make_tuple(b.monitor.left, b.monitor.top, b.id);
+    });
+    list.insert(list.end(), secondary.begin(), secondary.end());
+    if (!list.empty()) list.front().primary = true;
+    return list;
+}
+
+bool fullscreen_over(const Taskbar& taskbar) {
+    HWND foreground = GetForegroundWindow();
+    if (!foreground || is_desktop_or_shell(foreground) || !IsWindowVisible(foreground) || IsIconic(foreground))
+        return false;
+    const auto monitor = monitor_rect(MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST));
+    if (!monitor || *monitor != taskbar.monitor) return false;
+    RECT r;
+    if (GetWindowRect(foreground, &r) && covers(to_rect(r), *monitor)) return true;
+    // Direct3D exclusive mode and presentation mode need not show in the
+    // window's rectangle; the shell knows.
+    return notification_state_is_fullscreen();
 }
 
 void make_window_clickthrough(std::uintptr_t handle) {
@@ -29,5 +132,92 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect) {
 }
 
 bool overlay_bypasses_window_manager() { return false; }
+
+unsigned taskbar_created_message() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+bool is_taskbar_rediscovery_message(unsigned message) {
+    return message == WM_DISPLAYCHANGE || (message != 0 && message == taskbar_created_message());
+}
+
+// ---------------------------------------------------------------------------
+
+struct TaskbarTracker::Impl {
+    explicit Impl(bool window_system_present) : present(window_system_present) {}
+
+    bool present;
+    std::vector<TrackedTaskbar> list;
+    std::set<HWND> overlays;
+    TaskbarTrackerStats stats;
+
+    // Looking is cheap here (FindWindow, GetWindowRect, the foreground
+    // window: calls into the window manager of this session), so every tick
+    // looks afresh and a rediscovery is simply a tick now.
+    TaskbarChanges update(bool afresh) {
+        ++stats.ticks;
+        if (!present) return {};
+        if (afresh) ++stats.rescans;
+        std::vector<TrackedTaskbar> now;
+        for (const Taskbar& t : find_taskbars()) now.push_back({t, fullscreen_over(t)});
+        TaskbarChanges changes = taskbar_changes(list, now);
+        if (!changes.any()) ++stats.quiet_ticks;
+        list = std::move(now);
+        return changes;
+    }
+
+    // Whether a visible window not ours, overlapping `rect`, is above `w` in
+    // the z-order. Above a topmost window there are only other topmost
+    // windows, so the walk is short.
+    bool covered(HWND w, const TaskbarRect& rect) {
+        HWND above = GetWindow(w, GW_HWNDPREV);
+        for (int steps = 0; above && steps < 512; above = GetWindow(above, GW_HWNDPREV), ++steps) {
+            if (overlays.count(above) || !IsWindowVisible(above)) continue;
+            RECT r;
+            if (GetWindowRect(above, &r) && overlaps(to_rect(r), rect)) return true;
+        }
+        return false;
+    }
+
+    void place(HWND w, const TaskbarRect& rect) {
+        if (!present || !IsWindow(w)) return;
+        overlays.insert(w);
+        RECT r;
+        const bool move = !GetWindowRect(w, &r) || to_rect(r) != rect;
+        const bool topmost = (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        const bool raise = !topmost || covered(w, rect);
+        if (!move && !raise) return;
+        UINT flags = SWP_NOACTIVATE;
+        if (!raise) flags |= SWP_NOZORDER;
+        SetWindowPos(w, HWND_TOPMOST, static_cast<int>(rect.left), static_cast<int>(rect.top),
+                     static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top), flags);
+        ++stats.requests;
+        if (move) ++stats.moves;
+        if (raise) ++stats.raises;
+    }
+};
+
+TaskbarTracker::TaskbarTracker(bool window_system_present) : impl_(std::make_unique<Impl>(window_system_present)) {}
+TaskbarTracker::~TaskbarTracker() = default;
+
+TaskbarChanges TaskbarTracker::update() { return impl_->update(false); }
+TaskbarChanges TaskbarTracker::rediscover() { return impl_->update(true); }
+
+const std::vector<TrackedTaskbar>& TaskbarTracker::taskbars() const { return impl_->list; }
+
+const TrackedTaskbar* TaskbarTracker::find(std::uintptr_t id) const {
+    for (const TrackedTaskbar& t : impl_->list)
+        if (t.taskbar.id == id) return &t;
+    return nullptr;
+}
+
+void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
+    impl_->place(reinterpret_cast<HWND>(window), rect);
+}
+
+void TaskbarTracker::forget_window(std::uintptr_t window) { impl_->overlays.erase(reinterpret_cast<HWND>(window)); }
+
+const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 
 }  // namespace lumistrip

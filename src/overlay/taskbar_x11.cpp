@@ -2,114 +2,296 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace lumistrip {
 namespace {
 
-// A connection of our own, opened on first use and kept for the life of the
-// process; Qt's connection is left alone.
-Display* display() {
+// A connection of our own for the one-shot operations, opened on first use
+// and kept for the life of the process; Qt's connection is left alone.
+Display* shared_display() {
     static Display* const d = XOpenDisplay(nullptr);
     return d;
 }
 
-// Windows can vanish between listing and asking about them; the default
-// handler would end the process on the resulting BadWindow. Errors are
-// swallowed while a guard is alive and the previous handler comes back after.
-class IgnoreXErrors {
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+// Windows can vanish between hearing of them and asking about them; the
+// default handler would end the process on the resulting BadWindow. Errors
+// are swallowed while a trap is alive. It does not wait for the server: a
+// request with a reply brings its error with the reply, and the errors of
+// the others arrive with a later read of the same connection, which happens
+// under a trap as well (every call on our connections does).
+class ErrorTrap {
 public:
-    explicit IgnoreXErrors(Display* d) : d_(d), previous_(XSetErrorHandler(&ignore)) {}
-    ~IgnoreXErrors() {
-        XSync(d_, False);
-        XSetErrorHandler(previous_);
-    }
-    IgnoreXErrors(const IgnoreXErrors&) = delete;
-    IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+    ErrorTrap() : previous_(XSetErrorHandler(&ignore_error)) {}
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
 
 private:
-    static int ignore(Display*, XErrorEvent*) { return 0; }
-    Display* d_;
     XErrorHandler previous_;
 };
 
-std::vector<Window> window_list_property(Display* d, Window w, Atom property) {
-    std::vector<Window> result;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        if (type == XA_WINDOW && format == 32) {
-            const auto* windows = reinterpret_cast<const unsigned long*>(data);
-            result.assign(windows, windows + count);
-        }
-        XFree(data);
+struct Atoms {
+    Atom client_list = None;
+    Atom client_list_stacking = None;
+    Atom window_type = None;
+    Atom dock = None;
+    Atom state = None;
+    Atom fullscreen = None;
+    Atom hidden = None;
+
+    explicit Atoms(Display* d) {
+        char* names[] = {const_cast<char*>("_NET_CLIENT_LIST"),        const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
+                         const_cast<char*>("_NET_WM_WINDOW_TYPE"),     const_cast<char*>("_NET_WM_WINDOW_TYPE_DOCK"),
+                         const_cast<char*>("_NET_WM_STATE"),           const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
+                         const_cast<char*>("_NET_WM_STATE_HIDDEN")};
+        Atom atoms[7] = {};
+        XInternAtoms(d, names, 7, False, atoms);
+        client_list = atoms[0];
+        client_list_stacking = atoms[1];
+        window_type = atoms[2];
+        dock = atoms[3];
+        state = atoms[4];
+        fullscreen = atoms[5];
+        hidden = atoms[6];
     }
-    return result;
+};
+
+TaskbarRect rect_of(long x, long y, long w, long h) { return TaskbarRect{x, y, x + w, y + h}; }
+
+bool overlaps(const TaskbarRect& a, const TaskbarRect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-bool is_dock(Display* d, Window w, Atom type_atom, Atom dock_atom) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool dock = false;
-    if (XGetWindowProperty(d, w, type_atom, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        if (type == XA_ATOM && format == 32) {
-            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count && !dock; ++i) dock = atoms[i] == dock_atom;
+// What one connection asks the server, each answer one round trip (counted).
+class Reader {
+public:
+    Reader(Display* d, const Atoms& atoms, bool randr_monitors, std::uint64_t& round_trips)
+        : d_(d),
+          root_(DefaultRootWindow(d)),
+          atoms_(atoms),
+          randr_monitors_(randr_monitors),
+          round_trips_(round_trips) {}
+
+    // A 32-bit list property (windows or atoms); none when the window does
+    // not have it.
+    std::optional<std::vector<unsigned long>> list(Window w, Atom property, Atom type) {
+        ++round_trips_;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d_, w, property, 0, 65536, False, type, &actual, &format, &count, &after, &data) !=
+            Success)
+            return std::nullopt;
+        std::optional<std::vector<unsigned long>> result;
+        if (data && actual == type && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            result.emplace(values, values + count);
         }
-        XFree(data);
+        if (data) XFree(data);
+        return result;
     }
-    return dock;
+
+    std::optional<std::vector<Window>> client_list() {
+        auto l = list(root_, atoms_.client_list, XA_WINDOW);
+        if (!l) return std::nullopt;
+        return std::vector<Window>(l->begin(), l->end());
+    }
+
+    std::vector<Window> stacking() {
+        auto l = list(root_, atoms_.client_list_stacking, XA_WINDOW);
+        if (!l) return {};
+        return std::vector<Window>(l->begin(), l->end());
+    }
+
+    bool is_dock(Window w) {
+        const auto types = list(w, atoms_.window_type, XA_ATOM);
+        return types && std::find(types->begin(), types->end(), atoms_.dock) != types->end();
+    }
+
+    // Fullscreen and not hidden (a minimised fullscreen window covers nothing).
+    bool is_fullscreen(Window w) {
+        const auto states = list(w, atoms_.state, XA_ATOM);
+        if (!states) return false;
+        const auto has = [&](Atom a) { return std::find(states->begin(), states->end(), a) != states->end(); };
+        return has(atoms_.fullscreen) && !has(atoms_.hidden);
+    }
+
+    // Where the window lies on the root window while it is viewable. The
+    // window manager may have reparented it into a frame, so its origin is
+    // translated rather than read from its own geometry.
+    std::optional<TaskbarRect> viewable_rect(Window w) {
+        XWindowAttributes attributes;
+        ++round_trips_;
+        if (!XGetWindowAttributes(d_, w, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+        int x = 0, y = 0;
+        Window child = 0;
+        ++round_trips_;
+        if (!XTranslateCoordinates(d_, w, root_, 0, 0, &x, &y, &child)) return std::nullopt;
+        return rect_of(x, y, attributes.width, attributes.height);
+    }
+
+    // The root window's child that holds `w` (its frame, or itself).
+    Window top_level(Window w) {
+        for (int depth = 0; depth < 16; ++depth) {
+            Window root_return = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            ++round_trips_;
+            if (!XQueryTree(d_, w, &root_return, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == root_ || parent == 0) return w;
+            w = parent;
+        }
+        return 0;
+    }
+
+    // The root window's children, bottom to top.
+    std::vector<Window> children(Window w) {
+        std::vector<Window> result;
+        Window root_return = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        ++round_trips_;
+        if (!XQueryTree(d_, w, &root_return, &parent, &list, &count)) return result;
+        result.assign(list, list + count);
+        if (list) XFree(list);
+        return result;
+    }
+
+    // Without a window manager nobody keeps _NET_CLIENT_LIST: the top-level
+    // windows and one level below (a panel may sit in a frame) stand in.
+    std::vector<Window> tree() {
+        std::vector<Window> result;
+        for (Window w : children(root_)) {
+            result.push_back(w);
+            for (Window c : children(w)) result.push_back(c);
+        }
+        return result;
+    }
+
+    // The RandR monitors (`xrandr --listmonitors`); the whole screen when the
+    // server has none to tell.
+    std::vector<MonitorArea> monitors() {
+        std::vector<MonitorArea> result;
+        if (randr_monitors_) {
+            int count = 0;
+            ++round_trips_;
+            if (XRRMonitorInfo* m = XRRGetMonitors(d_, root_, True, &count)) {
+                for (int i = 0; i < count; ++i)
+                    if (m[i].width > 0 && m[i].height > 0)
+                        result.push_back({rect_of(m[i].x, m[i].y, m[i].width, m[i].height), m[i].primary != 0});
+                XRRFreeMonitors(m);
+            }
+        }
+        if (result.empty()) {
+            XWindowAttributes attributes;
+            ++round_trips_;
+            if (XGetWindowAttributes(d_, root_, &attributes))
+                result.push_back({rect_of(0, 0, attributes.width, attributes.height), true});
+        }
+        return result;
+    }
+
+private:
+    Display* d_;
+    Window root_;
+    const Atoms& atoms_;
+    bool randr_monitors_;
+    std::uint64_t& round_trips_;
+};
+
+// Whether the server tells RandR monitors (RandR 1.5), and where its events start.
+struct RandR {
+    bool monitors = false;
+    int event_base = -1;
+    explicit RandR(Display* d) {
+        int error_base = 0, major = 0, minor = 0;
+        if (!XRRQueryExtension(d, &event_base, &error_base)) {
+            event_base = -1;
+            return;
+        }
+        if (XRRQueryVersion(d, &major, &minor)) monitors = major > 1 || (major == 1 && minor >= 5);
+    }
+};
+
+// The pieces of the one-shot operations on the shared connection.
+struct SharedConnection {
+    Display* d;
+    Atoms atoms;
+    RandR randr;
+    std::uint64_t round_trips = 0;
+    explicit SharedConnection(Display* display) : d(display), atoms(display), randr(display) {}
+    Reader reader() { return Reader(d, atoms, randr.monitors, round_trips); }
+};
+
+SharedConnection* shared() {
+    static SharedConnection* const s = [] {
+        Display* d = shared_display();
+        if (!d) return static_cast<SharedConnection*>(nullptr);
+        ErrorTrap trap;
+        return new SharedConnection(d);
+    }();
+    return s;
 }
 
-// Without a window manager nobody keeps _NET_CLIENT_LIST: look at the
-// top-level windows and one level below (a panel may sit in a frame).
-void collect_tree(Display* d, Window w, int depth, std::vector<Window>& out) {
-    Window root_return = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, w, &root_return, &parent, &children, &count)) return;
-    for (unsigned int i = 0; i < count; ++i) {
-        out.push_back(children[i]);
-        if (depth > 0) collect_tree(d, children[i], depth - 1, out);
+std::vector<DockWindow> docks_of(Reader& r, const std::vector<Window>& candidates) {
+    std::vector<DockWindow> docks;
+    for (Window w : candidates) {
+        if (!r.is_dock(w)) continue;
+        if (const auto rect = r.viewable_rect(w)) docks.push_back({static_cast<std::uintptr_t>(w), *rect});
     }
-    if (children) XFree(children);
+    return docks;
+}
+
+// Whether the window at `above` in a bottom-to-top list lies above the one at
+// `below`; a window missing from the list counts as above.
+bool stacked_above(const std::vector<Window>& stacking, Window above, Window below) {
+    const auto a = std::find(stacking.begin(), stacking.end(), above);
+    const auto b = std::find(stacking.begin(), stacking.end(), below);
+    if (a == stacking.end() || b == stacking.end()) return true;
+    return a > b;
 }
 
 }  // namespace
 
-std::optional<TaskbarRect> get_taskbar_rect() {
-    Display* d = display();
-    if (!d) return std::nullopt;
-    IgnoreXErrors guard(d);
+std::vector<Taskbar> find_taskbars() {
+    SharedConnection* s = shared();
+    if (!s) return {};
+    ErrorTrap trap;
+    Reader r = s->reader();
+    auto candidates = r.client_list();
+    const std::vector<Window> windows = candidates ? *candidates : r.tree();
+    return taskbars_among_docks(docks_of(r, windows), r.monitors());
+}
 
-    const Window root = DefaultRootWindow(d);
-    const Atom type_atom = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dock_atom = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
-
-    std::vector<Window> candidates = window_list_property(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
-    if (candidates.empty()) collect_tree(d, root, 1, candidates);
-
-    for (Window w : candidates) {
-        if (!is_dock(d, w, type_atom, dock_atom)) continue;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) continue;
-        int x = 0, y = 0;
-        Window child = 0;
-        // The window manager may have reparented the panel into a frame, so
-        // ask where its origin lies on the root window.
-        if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) continue;
-        return TaskbarRect{x, y, x + attributes.width, y + attributes.height};
+bool fullscreen_over(const Taskbar& taskbar) {
+    SharedConnection* s = shared();
+    if (!s) return false;
+    ErrorTrap trap;
+    Reader r = s->reader();
+    const Window root = DefaultRootWindow(s->d);
+    auto stacking = r.stacking();
+    if (stacking.empty()) {
+        if (auto clients = r.client_list()) stacking = *clients;
     }
-    return std::nullopt;
+    const auto monitors = r.monitors();
+    for (Window w : stacking) {
+        if (w == root || !r.is_fullscreen(w)) continue;
+        if (!stacked_above(stacking, w, static_cast<Window>(taskbar.id))) continue;
+        const auto rect = r.viewable_rect(w);
+        if (rect && monitor_of(*rect, monitors) == taskbar.monitor) return true;
+    }
+    return false;
 }
 
 void make_window_clickthrough(std::uintptr_t) {
@@ -118,15 +300,485 @@ void make_window_clickthrough(std::uintptr_t) {
 }
 
 void place_window(std::uintptr_t handle, const TaskbarRect& rect) {
-    Display* d = display();
+    Display* d = shared_display();
     if (!d || handle == 0) return;
-    IgnoreXErrors guard(d);
+    ErrorTrap trap;
     const auto w = static_cast<Window>(handle);
     XMoveResizeWindow(d, w, static_cast<int>(rect.left), static_cast<int>(rect.top),
                       static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top));
     XRaiseWindow(d, w);
+    XFlush(d);
 }
 
 bool overlay_bypasses_window_manager() { return true; }
+
+unsigned taskbar_created_message() { return 0; }
+
+bool is_taskbar_rediscovery_message(unsigned) { return false; }
+
+// ---------------------------------------------------------------------------
+
+struct TaskbarTracker::Impl {
+    explicit Impl(bool window_system_present) : present(window_system_present) {}
+    ~Impl() {
+        if (d) {
+            ErrorTrap trap;
+            XCloseDisplay(d);
+        }
+    }
+
+    // A top-level window the panel or another client may be framed in.
+    struct Client {
+        bool dock = false;
+        bool fullscreen = false;
+        Window top = 0;                   // the root's child holding it; 0 until asked
+        std::optional<TaskbarRect> rect;  // while viewable; read for docks and fullscreen windows only
+    };
+
+    // One of the root window's children, as its events describe it.
+    struct Stacked {
+        Window w = 0;
+        bool mapped = true;        // taken as mapped until told
+        bool known = false;        // whether rect is known
+        TaskbarRect rect;
+    };
+
+    bool present;
+    Display* d = nullptr;
+    Window root = 0;
+    std::optional<Atoms> atoms;
+    std::optional<RandR> randr;
+
+    std::map<Window, Client> clients;
+    bool tree_mode = false;  // no window manager: the top-level windows stand in for its client list
+    std::vector<Stacked> stack;  // bottom to top
+    std::vector<MonitorArea> monitors;
+    std::vector<Window> stacking;  // _NET_CLIENT_LIST_STACKING, read only while a fullscreen window exists
+    bool stacking_known = false;
+    std::set<Window> overlays;
+
+    // What the events said needs reading again.
+    bool everything = true;
+    bool client_list_changed = false;
+    bool monitors_changed = false;
+    bool stacking_changed = false;
+    std::set<Window> type_changed, state_changed, geometry_changed;
+
+    std::vector<TrackedTaskbar> list;
+    TaskbarTrackerStats stats;
+
+    bool connect() {
+        if (d) return true;
+        if (!present) return false;
+        d = XOpenDisplay(nullptr);
+        if (!d) {
+            present = false;
+            return false;
+        }
+        ErrorTrap trap;
+        root = DefaultRootWindow(d);
+        // Before anything is read, so that no change between reading and
+        // listening goes unheard.
+        XSelectInput(d, root, SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
+        randr.emplace(d);
+        if (randr->event_base >= 0)
+            XRRSelectInput(d, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        atoms.emplace(d);
+        // Counted with the rest: the extension's and the atoms' questions.
+        stats.requests += XNextRequest(d) - 1;
+        stats.round_trips += randr->event_base >= 0 ? 3 : 2;
+        return true;
+    }
+
+    Reader reader() { return Reader(d, *atoms, randr->monitors, stats.round_trips); }
+
+    bool nothing_to_read() const {
+        return !everything && !client_list_changed && !monitors_changed && !stacking_changed &&
+               type_changed.empty() && state_changed.empty() && geometry_changed.empty();
+    }
+
+    bool any_fullscreen_client() const {
+        return std::any_of(clients.begin(), clients.end(), [](const auto& c) { return c.second.fullscreen; });
+    }
+
+    // --- the root's children, kept from SubstructureNotify on the root
+
+    std::vector<Stacked>::iterator stacked(Window w) {
+        return std::find_if(stack.begin(), stack.end(), [w](const Stacked& s) { return s.w == w; });
+    }
+    void restack(Window w, Window above) {
+        auto it = stacked(w);
+        if (it == stack.end()) return;
+        const Stacked s = *it;
+        stack.erase(it);
+        if (above == None) {
+            stack.insert(stack.begin(), s);
+            return;
+        }
+        const auto below = stacked(above);
+        stack.insert(below == stack.end() ? stack.end() : below + 1, s);
+    }
+    void to_top(Window w) {
+        auto it = stacked(w);
+        if (it == stack.end()) return;
+        const Stacked s = *it;
+        stack.erase(it);
+        stack.push_back(s);
+    }
+
+    // Something about the root's child `top` changed: the clients it holds
+    // that we keep a place for need theirs read again.
+    void top_level_changed(Window top) {
+        for (auto& [w, c] : clients)
+            if ((c.dock || c.fullscreen) && (c.top == top || c.top == 0)) geometry_changed.insert(w);
+    }
+    void client_changed(Window w) {
+        const auto it = clients.find(w);
+        if (it != clients.end() && (it->second.dock || it->second.fullscreen)) geometry_changed.insert(w);
+    }
+
+    void handle(XEvent& e) {
+        switch (e.type) {
+        case PropertyNotify: {
+            const XPropertyEvent& p = e.xproperty;
+            if (p.window == root) {
+                if (p.atom == atoms->client_list) client_list_changed = true;
+                if (p.atom == atoms->client_list_stacking) stacking_changed = true;
+            } else if (clients.count(p.window)) {
+                if (p.atom == atoms->window_type) type_changed.insert(p.window);
+                if (p.atom == atoms->state) state_changed.insert(p.window);
+            }
+            break;
+        }
+        case ConfigureNotify: {
+            const XConfigureEvent& c = e.xconfigure;
+            if (c.window == root) {
+                monitors_changed = true;  // the screen was resized or its monitors changed
+            } else if (c.event == root) {
+                auto it = stacked(c.window);
+                if (it != stack.end()) {
+                    it->known = true;
+                    it->rect = rect_of(c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width);
+                    restack(c.window, c.above);
+                }
+                top_level_changed(c.window);
+            } else {
+                client_changed(c.window);
+            }
+            break;
+        }
+        case MapNotify:
+        case UnmapNotify: {
+            const bool mapped = e.type == MapNotify;
+            const Window event = mapped ? e.xmap.event : e.xunmap.event;
+            const Window w = mapped ? e.xmap.window : e.xunmap.window;
+            if (event == root) {
+                auto it = stacked(w);
+                if (it != stack.end()) it->mapped = mapped;
+                top_level_changed(w);
+                if (tree_mode) client_list_changed = true;
+            } else {
+                client_changed(w);
+            }
+            break;
+        }
+        case CreateNotify: {
+            const XCreateWindowEvent& c = e.xcreatewindow;
+            if (c.parent == root && stacked(c.window) == stack.end()) {
+                Stacked s;
+                s.w = c.window;
+                s.mapped = false;
+                s.known = true;
+                s.rect = rect_of(c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width);
+                stack.push_back(s);  // a new window starts on top of its siblings
+            }
+            break;
+        }
+        case DestroyNotify: {
+            const XDestroyWindowEvent& x = e.xdestroywindow;
+            if (x.event == root) {
+                auto it = stacked(x.window);
+                if (it != stack.end()) stack.erase(it);
+                overlays.erase(x.window);
+                if (tree_mode) client_list_changed = true;
+            }
+            const auto it = clients.find(x.window);
+            if (it != clients.end()) {
+                // Gone from the list at once; the window manager's new client
+                // list follows.
+                if (it->second.dock || it->second.fullscreen) geometry_changed.insert(x.window);
+                clients.erase(it);
+            }
+            break;
+        }
+        case ReparentNotify: {
+            const XReparentEvent& r = e.xreparent;
+            if (r.event == root) {
+                if (r.parent == root) {
+                    if (stacked(r.window) == stack.end()) {
+                        Stacked s;
+                        s.w = r.window;
+                        s.mapped = false;  // reparenting unmaps a mapped window first
+                        stack.push_back(s);
+                    }
+                } else {
+                    auto it = stacked(r.window);
+                    if (it != stack.end()) stack.erase(it);
+                }
+                if (tree_mode) client_list_changed = true;
+            }
+            const auto it = clients.find(r.window);
+            if (it != clients.end()) {
+                it->second.top = 0;
+                client_changed(r.window);
+            }
+            break;
+        }
+        case CirculateNotify: {
+            const XCirculateEvent& c = e.xcirculate;
+            if (c.event != root) break;
+            auto it = stacked(c.window);
+            if (it == stack.end()) break;
+            const Stacked s = *it;
+            stack.erase(it);
+            if (c.place == PlaceOnTop)
+                stack.push_back(s);
+            else
+                stack.insert(stack.begin(), s);
+            break;
+        }
+        case GravityNotify: {
+            const XGravityEvent& g = e.xgravity;
+            if (g.event != root) break;
+            auto it = stacked(g.window);
+            if (it != stack.end() && it->known) {
+                const long w = it->rect.right - it->rect.left, h = it->rect.bottom - it->rect.top;
+                it->rect = rect_of(g.x, g.y, w, h);
+            }
+            top_level_changed(g.window);
+            break;
+        }
+        default:
+            if (randr->event_base >= 0 &&
+                (e.type == randr->event_base + RRScreenChangeNotify || e.type == randr->event_base + RRNotify)) {
+                XRRUpdateConfiguration(&e);
+                monitors_changed = true;
+            }
+            break;
+        }
+    }
+
+    // Everything the server has sent so far, without asking it anything.
+    void drain() {
+        while (XEventsQueued(d, QueuedAfterReading) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            handle(e);
+        }
+    }
+
+    // --- reading what changed
+
+    void read_geometry(Reader& r, Window w, Client& c) {
+        if (!c.dock && !c.fullscreen) {
+            c.rect.reset();
+            return;
+        }
+        if (c.top == 0) c.top = r.top_level(w);
+        c.rect = r.viewable_rect(w);
+    }
+
+    void add_client(Reader& r, Window w) {
+        // Listening first: a change after the reading below is heard.
+        XSelectInput(d, w, StructureNotifyMask | PropertyChangeMask);
+        Client c;
+        c.dock = r.is_dock(w);
+        c.fullscreen = r.is_fullscreen(w);
+        read_geometry(r, w, c);
+        clients[w] = c;
+    }
+
+    void read_client_list(Reader& r) {
+        auto listed = r.client_list();
+        tree_mode = !listed;
+        const std::vector<Window> windows = listed ? *listed : r.tree();
+        const std::set<Window> now(windows.begin(), windows.end());
+        for (auto it = clients.begin(); it != clients.end();)
+            it = now.count(it->first) ? std::next(it) : clients.erase(it);
+        for (Window w : windows)
+            if (!clients.count(w)) add_client(r, w);
+    }
+
+    void read_everything(Reader& r) {
+        ++stats.rescans;
+        // The order afresh; what the events told of each window still holds.
+        std::map<Window, Stacked> known;
+        for (const Stacked& s : stack) known[s.w] = s;
+        stack.clear();
+        for (Window w : r.children(root)) {
+            const auto it = known.find(w);
+            Stacked s = it != known.end() ? it->second : Stacked{};
+            s.w = w;
+            stack.push_back(s);
+        }
+        clients.clear();
+        read_client_list(r);
+        monitors = r.monitors();
+        stacking_known = false;
+    }
+
+    std::vector<TrackedTaskbar> current_taskbars(Reader& r) {
+        std::vector<DockWindow> docks;
+        bool any_fullscreen = false;
+        for (const auto& [w, c] : clients) {
+            if (c.dock && c.rect) docks.push_back({static_cast<std::uintptr_t>(w), *c.rect});
+            any_fullscreen = any_fullscreen || (c.fullscreen && c.rect);
+        }
+        std::vector<TrackedTaskbar> result;
+        for (const Taskbar& t : taskbars_among_docks(docks, monitors)) result.push_back({t, false});
+        if (!any_fullscreen || result.empty()) return result;
+
+        if (!stacking_known) {
+            stacking = r.stacking();
+            if (stacking.empty() && !tree_mode) {
+                if (auto l = r.client_list()) stacking = *l;
+            }
+            stacking_known = true;
+        }
+        for (TrackedTaskbar& t : result) {
+            for (const auto& [w, c] : clients) {
+                if (!c.fullscreen || !c.rect) continue;
+                if (monitor_of(*c.rect, monitors) != t.taskbar.monitor) continue;
+                if (!stacked_above(stacking, w, static_cast<Window>(t.taskbar.id))) continue;
+                t.fullscreen = true;
+                break;
+            }
+        }
+        return result;
+    }
+
+    TaskbarChanges update(bool afresh) {
+        ++stats.ticks;
+        if (!connect()) return {};
+        ErrorTrap trap;
+        const unsigned long first = XNextRequest(d);
+        drain();
+        if (afresh) everything = true;
+        // The stacking list changes with every click between windows; it
+        // matters only while a fullscreen window exists.
+        if (stacking_changed && !any_fullscreen_client()) {
+            stacking_changed = false;
+            stacking_known = false;
+        }
+        const bool quiet = nothing_to_read();
+
+        if (!quiet) {
+            Reader r = reader();
+            if (everything) {
+                read_everything(r);
+            } else {
+                if (monitors_changed) monitors = r.monitors();
+                if (client_list_changed) read_client_list(r);
+                for (Window w : type_changed) {
+                    auto it = clients.find(w);
+                    if (it == clients.end()) continue;
+                    it->second.dock = r.is_dock(w);
+                    read_geometry(r, w, it->second);
+                }
+                for (Window w : state_changed) {
+                    auto it = clients.find(w);
+                    if (it == clients.end()) continue;
+                    it->second.fullscreen = r.is_fullscreen(w);
+                    read_geometry(r, w, it->second);
+                }
+                for (Window w : geometry_changed) {
+                    auto it = clients.find(w);
+                    if (it != clients.end() && !type_changed.count(w) && !state_changed.count(w))
+                        read_geometry(r, w, it->second);
+                }
+                if (stacking_changed) stacking_known = false;
+            }
+            everything = client_list_changed = monitors_changed = stacking_changed = false;
+            type_changed.clear();
+            state_changed.clear();
+            geometry_changed.clear();
+
+            auto now = current_taskbars(r);
+            TaskbarChanges changes = taskbar_changes(list, now);
+            list = std::move(now);
+            XFlush(d);
+            stats.requests += XNextRequest(d) - first;
+            return changes;
+        }
+
+        ++stats.quiet_ticks;
+        const unsigned long sent = XNextRequest(d) - first;
+        stats.requests += sent;
+        stats.idle_requests += sent;
+        return {};
+    }
+
+    // Whether a window we do not own, mapped and overlapping `rect`, lies
+    // above `w`. Unknown places count as overlapping.
+    bool covered(Window w, const TaskbarRect& rect) {
+        auto it = stacked(w);
+        if (it == stack.end()) return true;
+        for (++it; it != stack.end(); ++it)
+            if (it->mapped && !overlays.count(it->w) && (!it->known || overlaps(it->rect, rect))) return true;
+        return false;
+    }
+
+    void place(Window w, const TaskbarRect& rect) {
+        if (w == 0 || !connect()) return;
+        ErrorTrap trap;
+        const unsigned long first = XNextRequest(d);
+        drain();
+        overlays.insert(w);
+        auto it = stacked(w);
+        const bool move = it == stack.end() || !it->known || it->rect != rect;
+        const bool raise = covered(w, rect);
+        if (move) {
+            XMoveResizeWindow(d, w, static_cast<int>(rect.left), static_cast<int>(rect.top),
+                              static_cast<unsigned>(rect.right - rect.left),
+                              static_cast<unsigned>(rect.bottom - rect.top));
+            if (it != stack.end()) {
+                it->known = true;
+                it->rect = rect;
+            }
+            ++stats.moves;
+        }
+        if (raise) {
+            XRaiseWindow(d, w);
+            to_top(w);
+            ++stats.raises;
+        }
+        if (move || raise) XFlush(d);
+        const unsigned long sent = XNextRequest(d) - first;
+        stats.requests += sent;
+        if (!move && !raise) stats.idle_requests += sent;
+    }
+};
+
+TaskbarTracker::TaskbarTracker(bool window_system_present) : impl_(std::make_unique<Impl>(window_system_present)) {}
+TaskbarTracker::~TaskbarTracker() = default;
+
+TaskbarChanges TaskbarTracker::update() { return impl_->update(false); }
+TaskbarChanges TaskbarTracker::rediscover() { return impl_->update(true); }
+
+const std::vector<TrackedTaskbar>& TaskbarTracker::taskbars() const { return impl_->list; }
+
+const TrackedTaskbar* TaskbarTracker::find(std::uintptr_t id) const {
+    for (const TrackedTaskbar& t : impl_->list)
+        if (t.taskbar.id == id) return &t;
+    return nullptr;
+}
+
+void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
+    impl_->place(static_cast<Window>(window), rect);
+}
+
+void TaskbarTracker::forget_window(std::uintptr_t window) { impl_->overlays.erase(static_cast<Window>(window)); }
+
+const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 
 }  // namespace lumistrip

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -186,10 +188,309 @@ TEST_F(Broadcast, SentAfterBothWritesOfEachApplyAndRestore) {
     EXPECT_EQ(g_seen.size(), 2u);
 }
 
+// ---------------------------------------------------------------------------
+// Every taskbar, the tracker, and the fullscreen check.
+
+const TaskbarRect SHELL_MONITOR{0, 0, 1920, 1080};
+constexpr const wchar_t* PRIMARY = L"Shell_TrayWnd";
+constexpr const wchar_t* SECONDARY = L"Shell_SecondaryTrayWnd";
+
+// A window of a taskbar's class made by the test: Explorer's taskbar on
+// another monitor, or a restarted Explorer's. Window classes belong to their
+// process, so ours can share a name with Explorer's.
+class TaskbarStandIn {
+public:
+    TaskbarStandIn(const wchar_t* klass, const TaskbarRect& r) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = klass;
+        RegisterClassW(&wc);  // fails harmlessly from the second time on
+        hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, klass, L"", WS_POPUP, static_cast<int>(r.left),
+                                static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                                static_cast<int>(r.bottom - r.top), nullptr, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+        ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    }
+    ~TaskbarStandIn() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    TaskbarStandIn(const TaskbarStandIn&) = delete;
+    TaskbarStandIn& operator=(const TaskbarStandIn&) = delete;
+    HWND hwnd() const { return hwnd_; }
+    std::uintptr_t handle() const { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+std::uintptr_t handle_of(HWND w) { return reinterpret_cast<std::uintptr_t>(w); }
+
+// The shell's own taskbar, visible or not.
+HWND shell_taskbar() {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, PRIMARY, nullptr))) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != GetCurrentProcessId()) return w;
+    }
+    return nullptr;
+}
+
+// Hides the shell's taskbar, as if Explorer had gone, and shows it again at the end.
+class ShellTaskbarHidden {
+public:
+    explicit ShellTaskbarHidden(HWND shell) : shell_(shell) { ShowWindow(shell_, SW_HIDE); }
+    ~ShellTaskbarHidden() {
+        ShowWindow(shell_, SW_SHOWNA);
+        wait_for_taskbar();
+    }
+    ShellTaskbarHidden(const ShellTaskbarHidden&) = delete;
+    ShellTaskbarHidden& operator=(const ShellTaskbarHidden&) = delete;
+
+private:
+    HWND shell_;
+};
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<Taskbar> untracked(const std::vector<TrackedTaskbar>& list) {
+    std::vector<Taskbar> result;
+    for (const TrackedTaskbar& t : list) result.push_back(t.taskbar);
+    return result;
+}
+
+TEST(TaskbarsOnShellDesktop, TheShellTaskbarFirstThenASecondaryOne) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    TaskbarStandIn secondary(SECONDARY, {0, 0, 1920, 40});
+    ASSERT_NE(secondary.hwnd(), nullptr);
+
+    const auto list = find_taskbars();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (Taskbar{handle_of(shell_taskbar()), SHELL_TASKBAR, SHELL_MONITOR, TaskbarEdge::bottom, true}));
+    EXPECT_EQ(list[1], (Taskbar{secondary.handle(), {0, 0, 1920, 40}, SHELL_MONITOR, TaskbarEdge::top, false}));
+    EXPECT_EQ(get_taskbar_rect(), SHELL_TASKBAR);
+
+    TaskbarTracker tracker;
+    const TaskbarChanges first = tracker.update();
+    EXPECT_EQ(first.added, (std::vector<std::uintptr_t>{list[0].id, list[1].id}));
+    EXPECT_EQ(untracked(tracker.taskbars()), list);
+    ASSERT_NE(tracker.find(secondary.handle()), nullptr);
+    EXPECT_FALSE(tracker.update().any());
+    EXPECT_EQ(tracker.stats().ticks, 2u);
+    EXPECT_EQ(tracker.stats().quiet_ticks, 1u);
+}
+
+TEST(TaskbarsOnShellDesktop, AHiddenTaskbarIsNone) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    TaskbarStandIn secondary(SECONDARY, {0, 0, 1920, 40});
+    ShowWindow(secondary.hwnd(), SW_HIDE);
+    EXPECT_EQ(find_taskbars().size(), 1u);
+}
+
+// A top-level window that asks the tracker to look again when the shell
+// says so, as the program's native event filter does.
+TaskbarTracker* g_tracker = nullptr;
+std::vector<TaskbarChanges> g_rediscovered;
+
+LRESULT CALLBACK rediscovery_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (g_tracker && is_taskbar_rediscovery_message(msg)) {
+        g_rediscovered.push_back(g_tracker->rediscover());
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+TEST(TaskbarsOnShellDesktop, FoundAgainWhenTheTaskbarsAreMadeAgain) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    HWND shell = shell_taskbar();
+    ASSERT_NE(shell, nullptr);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = rediscovery_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LumistripRediscovery";
+    RegisterClassW(&wc);
+    HWND receiver = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(receiver, nullptr);
+    TaskbarTracker tracker;
+    g_tracker = &tracker;
+    g_rediscovered.clear();
+
+    auto secondary = std::make_unique<TaskbarStandIn>(SECONDARY, TaskbarRect{0, 0, 1920, 40});
+    const std::uintptr_t old_secondary = secondary->handle();
+    tracker.update();
+    ASSERT_EQ(tracker.taskbars().size(), 2u);
+
+    {
+        // Explorer goes: its taskbar disappears, and so does the other monitor's.
+        ShellTaskbarHidden hidden(shell);
+        ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(shell); }));
+        secondary.reset();
+        TaskbarChanges gone = tracker.update();
+        EXPECT_EQ(gone.removed, (std::vector<std::uintptr_t>{handle_of(shell), old_secondary}));
+        EXPECT_TRUE(tracker.taskbars().empty());
+        EXPECT_EQ(get_taskbar_rect(), std::nullopt);
+
+        // A new Explorer makes new ones and says so to every top-level window.
+        TaskbarStandIn primary(PRIMARY, SHELL_TASKBAR);
+        TaskbarStandIn again(SECONDARY, {0, 0, 1920, 40});
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, taskbar_created_message(), 0, 0, SMTO_NORMAL, 2000, &result);
+        ASSERT_TRUE(wait_until([] { return !g_rediscovered.empty(); })) << "TaskbarCreated did not arrive";
+        ASSERT_EQ(g_rediscovered.size(), 1u);
+        EXPECT_EQ(g_rediscovered[0].added, (std::vector<std::uintptr_t>{primary.handle(), again.handle()}));
+        ASSERT_EQ(tracker.taskbars().size(), 2u);
+        EXPECT_EQ(tracker.taskbars()[0].taskbar,
+                  (Taskbar{primary.handle(), SHELL_TASKBAR, SHELL_MONITOR, TaskbarEdge::bottom, true}));
+        EXPECT_EQ(tracker.stats().rescans, 1u);
+
+        // The displays changed: looked at again, nothing new.
+        SendMessageW(receiver, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+        ASSERT_EQ(g_rediscovered.size(), 2u);
+        EXPECT_FALSE(g_rediscovered[1].any());
+        EXPECT_EQ(tracker.stats().rescans, 2u);
+    }
+    // The shell's own taskbar is back; the stand-ins are gone.
+    const TaskbarChanges back = tracker.update();
+    EXPECT_EQ(back.added, (std::vector<std::uintptr_t>{handle_of(shell)}));
+    EXPECT_EQ(back.removed.size(), 2u);
+    g_tracker = nullptr;
+    DestroyWindow(receiver);
+}
+
+// A window of this thread made the foreground one, with its messages handled
+// until the window manager agrees.
+bool bring_to_front(HWND w) {
+    ShowWindow(w, SW_SHOW);
+    SetForegroundWindow(w);
+    return wait_until([w] { return GetForegroundWindow() == w; }, std::chrono::seconds(5));
+}
+
+TEST(FullscreenOnShellDesktop, APopupCoveringTheMonitorButNotANormalWindow) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    const auto list = find_taskbars();
+    ASSERT_FALSE(list.empty());
+    const Taskbar primary = list[0];
+    TaskbarTracker tracker;
+    tracker.update();
+
+    {
+        TestWindow popup(0, {0, 0, 1920, 1080});
+        ASSERT_TRUE(bring_to_front(popup.hwnd())) << "the popup did not become the foreground window";
+        EXPECT_TRUE(fullscreen_over(primary));
+        const TaskbarChanges c = tracker.update();
+        EXPECT_EQ(c.fullscreen, (std::vector<std::uintptr_t>{primary.id}));
+        ASSERT_NE(tracker.find(primary.id), nullptr);
+        EXPECT_TRUE(tracker.find(primary.id)->fullscreen);
+        EXPECT_FALSE(tracker.update().any());
+    }
+    {
+        // A window of an ordinary size.
+        TestWindow normal(0, {200, 150, 840, 630});
+        ASSERT_TRUE(bring_to_front(normal.hwnd()));
+        EXPECT_FALSE(fullscreen_over(primary));
+        const TaskbarChanges c = tracker.update();
+        EXPECT_EQ(c.fullscreen, (std::vector<std::uintptr_t>{primary.id}));
+        EXPECT_FALSE(tracker.find(primary.id)->fullscreen);
+
+        // A popup bigger than the monitor covers it too; one a pixel short does not.
+        TestWindow bigger(0, {-10, -10, 1930, 1090});
+        ASSERT_TRUE(bring_to_front(bigger.hwnd()));
+        EXPECT_TRUE(fullscreen_over(primary));
+        TestWindow short_one(0, {0, 0, 1920, 1079});
+        ASSERT_TRUE(bring_to_front(short_one.hwnd()));
+        EXPECT_FALSE(fullscreen_over(primary));
+    }
+}
+
+// Whether `a` lies above `b` in the z-order.
+bool above(HWND a, HWND b) {
+    for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == b) return true;
+    return false;
+}
+
+TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    TestWindow overlay(WS_EX_TOOLWINDOW);
+    ASSERT_NE(overlay.hwnd(), nullptr);
+    make_window_clickthrough(overlay.handle());
+    ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
+    TaskbarTracker tracker;
+
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().moves, 1u);
+    EXPECT_EQ(tracker.stats().raises, 1u);
+    EXPECT_EQ(tracker.stats().requests, 1u);
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(overlay.hwnd(), &r));
+    EXPECT_EQ((TaskbarRect{r.left, r.top, r.right, r.bottom}), SHELL_TASKBAR);
+    EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(above(overlay.hwnd(), shell_taskbar()));
+
+    for (int i = 0; i < 5; ++i) tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().requests, 1u) << "placed again while it lay in place on top";
+
+    // A topmost window elsewhere: left alone.
+    TestWindow elsewhere(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {100, 100, 300, 200});
+    ShowWindow(elsewhere.hwnd(), SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(above(elsewhere.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 1u);
+
+    // One over the taskbar: raised above it, once.
+    TestWindow cover(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {100, 1050, 300, 1075});
+    ShowWindow(cover.hwnd(), SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(above(cover.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 2u);
+    EXPECT_EQ(tracker.stats().moves, 1u);
+    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().requests, 2u);
+
+    // Another place: moved, not raised.
+    const TaskbarRect other{0, 1040, 1920, 1080};
+    tracker.place(overlay.handle(), other);
+    EXPECT_EQ(tracker.stats().moves, 2u);
+    EXPECT_EQ(tracker.stats().raises, 2u);
+    ASSERT_TRUE(GetWindowRect(overlay.hwnd(), &r));
+    EXPECT_EQ((TaskbarRect{r.left, r.top, r.right, r.bottom}), other);
+    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
+
+    // Two windows placed through one tracker do not count as above each other.
+    TestWindow second(WS_EX_TOOLWINDOW);
+    ShowWindow(second.hwnd(), SW_SHOWNOACTIVATE);
+    tracker.place(second.handle(), other);
+    const auto requests = tracker.stats().requests;
+    for (int i = 0; i < 3; ++i) {
+        tracker.place(overlay.handle(), other);
+        tracker.place(second.handle(), other);
+    }
+    EXPECT_EQ(tracker.stats().requests, requests);
+    EXPECT_EQ(tracker.stats().idle_requests, 0u);
+}
+
 TEST(NoTaskbar, WithoutADisplayThereIsNone) {
     bring_up_desktop();
     EXPECT_EQ(get_taskbar_rect(), std::nullopt);
     EXPECT_EQ(make_taskbar_layer(true)->get_taskbar_rect(), std::nullopt);
+    EXPECT_TRUE(find_taskbars().empty());
+    TaskbarTracker tracker;
+    EXPECT_FALSE(tracker.update().any());
+    EXPECT_FALSE(tracker.rediscover().any());
+    EXPECT_TRUE(tracker.taskbars().empty());
 }
 
 }  // namespace

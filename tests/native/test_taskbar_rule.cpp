@@ -1,0 +1,229 @@
+// Which dock windows are taskbars, in what order, and what a change between
+// two lists is: the layer's arithmetic, without a window system. The
+// tracker without one finds nothing.
+
+#include "overlay/taskbar.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <ostream>
+
+namespace lumistrip {
+
+// Readable failures.
+std::ostream& operator<<(std::ostream& out, const TaskbarRect& r) {
+    return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+std::ostream& operator<<(std::ostream& out, const Taskbar& t) {
+    return out << "{id " << t.id << " " << t.rect << " on " << t.monitor << " edge " << static_cast<int>(t.edge)
+               << (t.primary ? " primary}" : "}");
+}
+
+}  // namespace lumistrip
+
+using namespace lumistrip;
+
+namespace {
+
+const TaskbarRect SCREEN{0, 0, 1280, 800};
+const TaskbarRect LEFT{0, 0, 1280, 800};
+const TaskbarRect RIGHT{1280, 0, 2560, 800};
+
+std::vector<std::uintptr_t> ids(const std::vector<Taskbar>& list) {
+    std::vector<std::uintptr_t> result;
+    for (const Taskbar& t : list) result.push_back(t.id);
+    return result;
+}
+
+TEST(TaskbarRule, TheBottomPanelOfOneMonitor) {
+    const auto list = taskbars_among_docks({{7, {0, 760, 1280, 800}}}, {{SCREEN, false}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], (Taskbar{7, {0, 760, 1280, 800}, SCREEN, TaskbarEdge::bottom, true}));
+}
+
+TEST(TaskbarRule, SmallAndFloatingDocksAreLeftAlone) {
+    const std::vector<DockWindow> docks = {
+        {1, {1216, 736, 1280, 800}},  // a 64x64 dock application in the corner
+        {2, {0, 300, 1280, 340}},     // wide, but floating in the middle
+        {3, {400, 740, 1000, 790}},   // a dock near the bottom, not on it
+        {4, {0, 760, 639, 800}},      // along the bottom, under half the width
+        {5, {0, 200, 48, 500}},       // along the left, under half the height
+        {6, {300, 300, 300, 340}},    // nothing
+    };
+    EXPECT_TRUE(taskbars_among_docks(docks, {{SCREEN, true}}).empty());
+}
+
+TEST(TaskbarRule, HalfTheMonitorIsEnough) {
+    const auto list =
+        taskbars_among_docks({{1, {320, 760, 960, 800}}, {2, {1232, 0, 1280, 400}}}, {{SCREEN, true}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, 1u);
+    EXPECT_EQ(list[0].edge, TaskbarEdge::bottom);
+    EXPECT_EQ(list[1].id, 2u);
+    EXPECT_EQ(list[1].edge, TaskbarEdge::right);
+}
+
+TEST(TaskbarRule, EveryEdgeCounts) {
+    const std::vector<DockWindow> docks = {
+        {1, {0, 0, 1280, 24}},      // top
+        {2, {0, 24, 48, 800}},      // left
+        {3, {1232, 24, 1280, 760}}, // right
+        {4, {0, 760, 1280, 800}},   // bottom
+    };
+    const auto list = taskbars_among_docks(docks, {{SCREEN, true}});
+    // The bottom first, then the sides, a top bar last.
+    EXPECT_EQ(ids(list), (std::vector<std::uintptr_t>{4, 2, 3, 1}));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].edge, TaskbarEdge::bottom);
+    EXPECT_EQ(list[1].edge, TaskbarEdge::left);
+    EXPECT_EQ(list[2].edge, TaskbarEdge::right);
+    EXPECT_EQ(list[3].edge, TaskbarEdge::top);
+    EXPECT_TRUE(list[0].primary);
+    for (std::size_t i = 1; i < list.size(); ++i) EXPECT_FALSE(list[i].primary);
+}
+
+TEST(TaskbarRule, ATopBarAloneIsTheTaskbar) {
+    const auto list = taskbars_among_docks({{9, {0, 0, 1280, 30}}, {3, {600, 736, 664, 800}}}, {{SCREEN, true}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, 9u);
+    EXPECT_TRUE(list[0].primary);
+}
+
+TEST(TaskbarRule, APanelPartlyOffItsEdgeStillLiesAlongIt) {
+    // An auto-hiding panel slid mostly off the screen.
+    const auto list = taskbars_among_docks({{1, {0, 796, 1280, 836}}}, {{SCREEN, true}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].edge, TaskbarEdge::bottom);
+}
+
+TEST(TaskbarRule, ThePrimaryMonitorsPanelFirst) {
+    const std::vector<DockWindow> docks = {{1, {0, 760, 1280, 800}}, {2, {1280, 760, 2560, 800}}};
+    auto list = taskbars_among_docks(docks, {{LEFT, false}, {RIGHT, true}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (Taskbar{2, {1280, 760, 2560, 800}, RIGHT, TaskbarEdge::bottom, true}));
+    EXPECT_EQ(list[1], (Taskbar{1, {0, 760, 1280, 800}, LEFT, TaskbarEdge::bottom, false}));
+
+    // No monitor marked primary: the first monitor's.
+    list = taskbars_among_docks(docks, {{LEFT, false}, {RIGHT, false}});
+    EXPECT_EQ(ids(list), (std::vector<std::uintptr_t>{1, 2}));
+    // The order of the docks does not matter.
+    list = taskbars_among_docks({docks[1], docks[0]}, {{LEFT, true}, {RIGHT, false}});
+    EXPECT_EQ(ids(list), (std::vector<std::uintptr_t>{1, 2}));
+}
+
+TEST(TaskbarRule, MonitorsAfterThePrimaryKeepTheirOrder) {
+    const TaskbarRect third{2560, 0, 3840, 800};
+    const std::vector<DockWindow> docks = {
+        {1, {0, 760, 1280, 800}}, {2, {1280, 760, 2560, 800}}, {3, {2560, 760, 3840, 800}}};
+    EXPECT_EQ(ids(taskbars_among_docks(docks, {{LEFT, false}, {RIGHT, false}, {third, true}})),
+              (std::vector<std::uintptr_t>{3, 1, 2}));
+    EXPECT_EQ(ids(taskbars_among_docks(docks, {{third, false}, {RIGHT, true}, {LEFT, false}})),
+              (std::vector<std::uintptr_t>{2, 3, 1}));
+}
+
+TEST(TaskbarRule, WithoutAPanelOnThePrimaryMonitorTheNextIsFirst) {
+    const auto list = taskbars_among_docks({{5, {1280, 760, 2560, 800}}}, {{LEFT, true}, {RIGHT, false}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, 5u);
+    EXPECT_EQ(list[0].monitor, RIGHT);
+    EXPECT_TRUE(list[0].primary);
+}
+
+TEST(TaskbarRule, ADockBelongsToTheMonitorItOverlapsMost) {
+    // Mostly on the right monitor, along its bottom.
+    const auto list = taskbars_among_docks({{1, {1200, 760, 2560, 800}}}, {{LEFT, true}, {RIGHT, false}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].monitor, RIGHT);
+    // Monitors of different heights: the panel of the smaller one lies along its own bottom.
+    const TaskbarRect low{1280, 0, 2560, 600};
+    const auto low_list = taskbars_among_docks({{2, {1280, 560, 2560, 600}}}, {{LEFT, true}, {low, false}});
+    ASSERT_EQ(low_list.size(), 1u);
+    EXPECT_EQ(low_list[0].monitor, low);
+    EXPECT_EQ(low_list[0].edge, TaskbarEdge::bottom);
+}
+
+TEST(TaskbarRule, ADockOffEveryMonitorIsNone) {
+    EXPECT_TRUE(taskbars_among_docks({{1, {3000, 760, 4280, 800}}}, {{LEFT, true}, {RIGHT, false}}).empty());
+    EXPECT_TRUE(taskbars_among_docks({{1, {0, 760, 1280, 800}}}, {}).empty());
+}
+
+TEST(TaskbarRule, TiesGoByLengthThenWindow) {
+    const auto list = taskbars_among_docks(
+        {{9, {0, 760, 1280, 800}}, {4, {0, 720, 1280, 800}}, {6, {0, 760, 1000, 800}}}, {{SCREEN, true}});
+    EXPECT_EQ(ids(list), (std::vector<std::uintptr_t>{4, 9, 6}));
+}
+
+TEST(MonitorOf, TheMostOverlapped) {
+    const std::vector<MonitorArea> monitors = {{LEFT, false}, {RIGHT, true}};
+    EXPECT_EQ(monitor_of({0, 0, 100, 100}, monitors), LEFT);
+    EXPECT_EQ(monitor_of({1200, 0, 1400, 100}, monitors), RIGHT);
+    EXPECT_EQ(monitor_of({1180, 0, 1380, 100}, monitors), LEFT);  // a tie: the first
+    EXPECT_EQ(monitor_of({0, 0, 2560, 800}, monitors), LEFT);
+    EXPECT_EQ(monitor_of({3000, 0, 3100, 100}, monitors), std::nullopt);
+    EXPECT_EQ(monitor_of({10, 10, 10, 20}, monitors), std::nullopt);
+}
+
+TrackedTaskbar tracked(std::uintptr_t id, TaskbarRect rect, bool fullscreen = false) {
+    return {Taskbar{id, rect, SCREEN, TaskbarEdge::bottom, false}, fullscreen};
+}
+
+TEST(TaskbarChangesTest, WhatCameWentMovedAndFlipped) {
+    const TaskbarRect a{0, 760, 1280, 800}, b{0, 752, 1280, 800};
+    const std::vector<TrackedTaskbar> before = {tracked(1, a), tracked(2, a), tracked(3, a), tracked(4, a, true)};
+    const std::vector<TrackedTaskbar> after = {tracked(2, b), tracked(3, a, true), tracked(4, a), tracked(5, a, true)};
+    const TaskbarChanges c = taskbar_changes(before, after);
+    EXPECT_EQ(c.added, (std::vector<std::uintptr_t>{5}));
+    EXPECT_EQ(c.removed, (std::vector<std::uintptr_t>{1}));
+    EXPECT_EQ(c.moved, (std::vector<std::uintptr_t>{2}));
+    EXPECT_EQ(c.fullscreen, (std::vector<std::uintptr_t>{3, 4}));
+    EXPECT_TRUE(c.any());
+    EXPECT_FALSE(taskbar_changes(after, after).any());
+    EXPECT_FALSE(taskbar_changes({}, {}).any());
+}
+
+TEST(TaskbarChangesTest, ThePrimaryFlagMovingCountsAsAMove) {
+    std::vector<TrackedTaskbar> before = {tracked(1, SCREEN), tracked(2, SCREEN)};
+    before[0].taskbar.primary = true;
+    std::vector<TrackedTaskbar> after = {tracked(2, SCREEN)};
+    after[0].taskbar.primary = true;
+    const TaskbarChanges c = taskbar_changes(before, after);
+    EXPECT_EQ(c.removed, (std::vector<std::uintptr_t>{1}));
+    EXPECT_EQ(c.moved, (std::vector<std::uintptr_t>{2}));
+}
+
+TEST(TrackerWithoutWindowSystem, FindsNothingAndDoesNothing) {
+    TaskbarTracker tracker(false);
+    EXPECT_FALSE(tracker.update().any());
+    EXPECT_FALSE(tracker.rediscover().any());
+    EXPECT_TRUE(tracker.taskbars().empty());
+    EXPECT_EQ(tracker.find(1), nullptr);
+    tracker.place(12345, {0, 0, 10, 10});
+    tracker.forget_window(12345);
+    EXPECT_EQ(tracker.stats().ticks, 2u);
+    EXPECT_EQ(tracker.stats().requests, 0u);
+    EXPECT_EQ(tracker.stats().moves, 0u);
+    EXPECT_EQ(tracker.stats().raises, 0u);
+    EXPECT_EQ(make_taskbar_layer(false)->get_taskbar_rect(), std::nullopt);
+}
+
+TEST(RediscoveryMessages, TaskbarCreatedAndDisplayChange) {
+#ifdef _WIN32
+    const unsigned created = taskbar_created_message();
+    EXPECT_NE(created, 0u);
+    EXPECT_EQ(created, RegisterWindowMessageW(L"TaskbarCreated"));
+    EXPECT_TRUE(is_taskbar_rediscovery_message(created));
+    EXPECT_TRUE(is_taskbar_rediscovery_message(WM_DISPLAYCHANGE));
+    EXPECT_FALSE(is_taskbar_rediscovery_message(WM_SETTINGCHANGE));
+    EXPECT_FALSE(is_taskbar_rediscovery_message(0));
+#else
+    EXPECT_EQ(taskbar_created_message(), 0u);
+    EXPECT_FALSE(is_taskbar_rediscovery_message(0));
+    EXPECT_FALSE(is_taskbar_rediscovery_message(0x007E));
+#endif
+}
+
+}  // namespace
