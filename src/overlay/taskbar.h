@@ -69,6 +69,9 @@ public:
     virtual std::optional<TaskbarRect> get_taskbar_rect() = 0;
     virtual void make_window_clickthrough(std::uintptr_t handle) = 0;
     virtual void place_window(std::uintptr_t handle, const TaskbarRect& rect) = 0;
+    // Whether a fullscreen window covers the taskbar's monitor now, as the
+    // last get_taskbar_rect() saw it: the taskbar itself steps back then.
+    virtual bool fullscreen_over_taskbar() { return false; }
 };
 
 // The platform's layer when a window system is present, otherwise a layer

@@ -19,6 +19,10 @@ public:
     }
     void make_window_clickthrough(std::uintptr_t handle) override { lumistrip::make_window_clickthrough(handle); }
     void place_window(std::uintptr_t handle, const TaskbarRect& rect) override { tracker_.place(handle, rect); }
+    bool fullscreen_over_taskbar() override {
+        const auto& list = tracker_.taskbars();
+        return !list.empty() && list.front().fullscreen;
+    }
 
 private:
     TaskbarTracker tracker_;

@@ -113,7 +113,9 @@ void TaskbarOverlay::hide_overlay() { hide(); }
 void TaskbarOverlay::reposition_to_taskbar() {
     if (!settings_.get(keys::overlay_enabled)) return;
     const auto rect = layer_->get_taskbar_rect();
-    if (!rect) {
+    // Gone with the taskbar, and out of the way of a fullscreen window (a
+    // video, a game) as the taskbar itself is; back at the first tick after.
+    if (!rect || layer_->fullscreen_over_taskbar()) {
         hide();
         return;
     }

@@ -330,6 +330,33 @@ private Q_SLOTS:
         QVERIFY(taskbar_->placements.empty());
     }
 
+    // A fullscreen window over the taskbar's monitor: the overlay steps aside
+    // and comes back when it ends, but never against the user's switch.
+    void fullscreen_window_hides_it_for_a_while() {
+        auto overlay = make_overlay();
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->show_overlay();
+        QVERIFY(overlay->isVisible());
+        const std::size_t placed = taskbar_->placements.size();
+
+        taskbar_->fullscreen = true;
+        overlay->reposition_to_taskbar();
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(taskbar_->placements.size(), placed);  // nothing placed over the fullscreen window
+
+        taskbar_->fullscreen = false;
+        overlay->reposition_to_taskbar();
+        QVERIFY(overlay->isVisible());
+
+        // Ended while the user had switched the overlay off: it stays off.
+        taskbar_->fullscreen = true;
+        overlay->reposition_to_taskbar();
+        cfg_.set("overlay_enabled", false);
+        taskbar_->fullscreen = false;
+        overlay->reposition_to_taskbar();
+        QVERIFY(!overlay->isVisible());
+    }
+
     void show_overlay_makes_it_clickthrough() {
         auto overlay = make_overlay();
         taskbar_->rect = TaskbarRect{0, 760, 1280, 800};

@@ -17,9 +17,12 @@ public:
     std::optional<TaskbarRect> get_taskbar_rect() override;
     void make_window_clickthrough(std::uintptr_t handle) override;
     void place_window(std::uintptr_t handle, const TaskbarRect& rect) override;
+    bool fullscreen_over_taskbar() override { return fullscreen; }
 
     // What get_taskbar_rect answers; none: there is no taskbar.
     std::optional<TaskbarRect> rect;
+    // What fullscreen_over_taskbar answers.
+    bool fullscreen = false;
     // Every call, in order.
     int rect_queries = 0;
     int clickthrough_calls = 0;
