@@ -17,8 +17,8 @@ export XDG_RUNTIME_DIR=$R PULSE_SERVER=unix:$R/pulse/native
 # a stream onto the new default sink when the default changes, unless it was
 # made not to move, which only a module can do: the player plays into a sink
 # of its own, "lumistrip_NAME", whose monitor a loopback that never moves
-# carries into SINK. $R/NAME.pid holds the player's process id, $R/NAME.modules
-# the two modules.
+# carries into SINK, with room enough not to run dry on a busy machine.
+# $R/NAME.pid holds the player's process id, $R/NAME.modules the two modules.
 play() {
   # Below any other sink in the server's choice of a default (a "monitor" class).
   pactl load-module module-null-sink sink_name="lumistrip_$4" rate=48000 channels=2 \
@@ -28,7 +28,7 @@ play() {
   pacat --device="lumistrip_$4" --latency-msec=20 --format=s16le --rate=48000 --channels=2 \
     < <(sox -q -n -t raw -r 48000 -c 2 -b 16 -e signed-integer - synth 600 sine "$2" vol "$3") >/dev/null 2>&1 &
   echo $! >"$R/$4.pid"
-  pactl load-module module-loopback source="lumistrip_$4.monitor" sink="$1" latency_msec=20 \
+  pactl load-module module-loopback source="lumistrip_$4.monitor" sink="$1" latency_msec=200 \
     source_dont_move=true sink_dont_move=true >>"$R/$4.modules"
   # The loopback takes about a second to start: the tone is there when this
   # returns, so that a test hears it at once.
