@@ -33,7 +33,8 @@ LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp UBSAN_OPTIONS=print_s
 echo "== thread tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISTRIP_WERROR=ON \
   -DLUMISTRIP_SANITIZE=thread -DLUMISTRIP_BUILD_BENCH=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads test_spectrum test_capture test_audio_processor
+cmake --build "$root/build-tsan" -j"$jobs" --target test_config_threads test_spectrum test_capture test_audio_processor \
+  test_pulse_capture test_pulse_follow
 # Qt is not built with ThreadSanitizer: accesses made inside its libraries are
 # left out, and tests/sanitizers/tsan.supp names the rest of its machinery.
 TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:ignore_noninstrumented_modules=1 \

@@ -48,7 +48,8 @@ AudioProcessor::~AudioProcessor() {
         // A run that is still going is most likely waiting in a read that
         // delivers nothing while the system is silent, and may never return.
         // Let it go: the run ends at once, and the read's thread releases the
-        // library by itself if the read ever returns.
+        // library by itself if the read ever returns (an interruptible
+        // backend's read is cut short instead, and the run releases it).
         std::lock_guard<std::mutex> lock(p_mutex_);
         letting_go_ = true;
         if (p) p->abandon();

@@ -29,7 +29,8 @@ class AudioProcessor : public QThread {
 public:
     explicit AudioProcessor(Config& config, QObject* parent = nullptr);
     // Also while a run is stuck in a read that never returns: the read is left
-    // behind on a thread of its own, and the object goes at once.
+    // behind on a thread of its own, or, for a backend that can be
+    // interrupted, cut short, and the object goes at once.
     ~AudioProcessor() override;
 
     // QThread::start, with the run flag raised first, so that a stop() right
@@ -65,8 +66,8 @@ private:
 
     CaptureBackendFactory factory_;
     // The library instance of the current run, its calls made on a thread of
-    // their own; empty outside a run. Guarded by p_mutex_, so the destructor
-    // can let go of a stuck run from the GUI thread.
+    // their own unless it can be interrupted; empty outside a run. Guarded by
+    // p_mutex_, so the destructor can let go of a stuck run from the GUI thread.
     std::mutex p_mutex_;
     std::shared_ptr<BackendRunner> p;
     bool letting_go_ = false;

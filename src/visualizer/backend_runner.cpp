@@ -22,15 +22,19 @@ struct BackendRunner::Shared {
     // exception of its own rather than share one object between two threads.
     enum class Failure { None, Capture, Other } failure = Failure::None;
     std::string message;
-    std::unique_ptr<CaptureBackend> backend;  // touched by the runner's thread only
+    // Touched by the runner's thread only; with direct calls, by the caller's,
+    // and by abandon() through interrupt(), which any thread may call.
+    std::unique_ptr<CaptureBackend> backend;
 };
 
 BackendRunner::BackendRunner(std::unique_ptr<CaptureBackend> backend) : shared_(std::make_shared<Shared>()) {
+    direct_ = backend->interruptible();
     shared_->backend = std::move(backend);
-    thread_ = std::thread(&BackendRunner::loop, shared_);
+    if (!direct_) thread_ = std::thread(&BackendRunner::loop, shared_);
 }
 
 BackendRunner::~BackendRunner() {
+    if (direct_) return;  // the backend goes with shared_
     bool left_behind;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -95,12 +99,23 @@ void BackendRunner::run_task(std::function<void(CaptureBackend&)> task) {
     if (shared_->failure == Shared::Failure::Other) throw std::runtime_error(shared_->message);
 }
 
+CaptureBackend& BackendRunner::enter_direct() {
+    if (abandoned()) throw BackendAbandoned{};
+    return *shared_->backend;
+}
+
+void BackendRunner::leave_direct() {
+    if (abandoned()) throw BackendAbandoned{};
+}
+
 void BackendRunner::abandon() {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->abandoned = true;
     }
     shared_->wake.notify_all();
+    // The backend lives as long as the runner, which the caller holds.
+    if (direct_) shared_->backend->interrupt();
 }
 
 bool BackendRunner::abandoned() const {

@@ -6,6 +6,10 @@
 // the program must still be able to end. After abandon() every waiting or later
 // call throws BackendAbandoned at once; the runner's thread finishes the call it
 // is in, if ever, then drops the backend, which releases what is still open.
+//
+// A backend whose waits interrupt() cuts short needs no such thread: its calls
+// are made on the caller's thread, with nothing handed over, and abandon()
+// interrupts the one in progress. The runner drops that backend when it goes.
 // Plain C++.
 
 #include "visualizer/capture_backend.h"
@@ -37,7 +41,26 @@ public:
     template <class F>
     auto call(F fn) -> std::invoke_result_t<F, CaptureBackend&> {
         using Result = std::invoke_result_t<F, CaptureBackend&>;
-        if constexpr (std::is_void_v<Result>) {
+        if (direct_) {
+            // What the backend throws passes as it is, unless the call was
+            // cut short by abandon().
+            CaptureBackend& backend = enter_direct();
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    fn(backend);
+                    leave_direct();
+                } else {
+                    Result result = fn(backend);
+                    leave_direct();
+                    return result;
+                }
+            } catch (const BackendAbandoned&) {
+                throw;
+            } catch (...) {
+                leave_direct();
+                throw;
+            }
+        } else if constexpr (std::is_void_v<Result>) {
             run_task([fn = std::move(fn)](CaptureBackend& b) mutable { fn(b); });
         } else {
             auto out = std::make_shared<std::optional<Result>>();
@@ -49,14 +72,20 @@ public:
     // From any thread.
     void abandon();
     bool abandoned() const;
+    // Whether calls are made on the caller's thread (an interruptible backend).
+    bool direct() const { return direct_; }
 
 private:
     struct Shared;
     static void loop(std::shared_ptr<Shared> shared);
     void run_task(std::function<void(CaptureBackend&)> task);
+    // Both throw BackendAbandoned once abandon() was called.
+    CaptureBackend& enter_direct();
+    void leave_direct();
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
+    bool direct_ = false;
 };
 
 }  // namespace lumistrip

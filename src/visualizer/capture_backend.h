@@ -55,6 +55,14 @@ public:
     virtual std::vector<std::int16_t> read_block() = 0;
     virtual void close_stream() noexcept = 0;
     virtual void close_library() noexcept = 0;
+
+    // Whether interrupt() cuts every wait of this backend short. Such a
+    // backend's calls are made on the worker's own thread; any other backend's
+    // go through a thread of their own, which can be left behind (BackendRunner).
+    virtual bool interruptible() const noexcept { return false; }
+    // From any thread, for as long as the backend exists: the wait in progress,
+    // if any, and every later one end at once with a CaptureError.
+    virtual void interrupt() noexcept {}
 };
 
 using CaptureBackendFactory = std::function<std::unique_ptr<CaptureBackend>()>;

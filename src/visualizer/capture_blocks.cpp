@@ -136,4 +136,74 @@ void BlockAssembler::clear() {
     blocks_.clear();
 }
 
+FormatConverter::FormatConverter(const StreamFormat& from, const StreamFormat& to) : from_(from), to_(to) {
+    for (const StreamFormat* f : {&from_, &to_})
+        if (f->channels < 1 || f->rate < 1)
+            throw CaptureError("Unsupported stream format: " + channels_and_rate(f->channels, f->rate));
+    same_ = from_.channels == to_.channels && from_.rate == to_.rate;
+    partial_.reserve(static_cast<std::size_t>(FRAMES_PER_BLOCK) * static_cast<std::size_t>(to_.channels));
+}
+
+void FormatConverter::add(const std::vector<std::int16_t>& samples) {
+    add(samples.data(), samples.size() / static_cast<std::size_t>(from_.channels));
+}
+
+void FormatConverter::add(const std::int16_t* samples, std::size_t frames) {
+    if (frames == 0) return;
+    const auto in_channels = static_cast<std::size_t>(from_.channels);
+    const auto out_channels = static_cast<std::size_t>(to_.channels);
+    if (same_) {
+        for (std::size_t i = 0; i < frames * in_channels; ++i) push_sample(samples[i]);
+        return;
+    }
+    if (from_.rate == to_.rate) {
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::size_t c = 0; c < out_channels; ++c) push_sample(samples[i * in_channels + c % in_channels]);
+        return;
+    }
+    // Result frame k lies at k x from / to source frames, counted exactly so
+    // that the pieces the samples come in make no difference. Frame -1 is the
+    // last one of the samples added before.
+    const auto at = [&](std::int64_t frame, std::size_t channel) -> double {
+        return frame < 0 ? last_[channel] : samples[static_cast<std::size_t>(frame) * in_channels + channel];
+    };
+    const auto count = static_cast<std::int64_t>(frames);
+    for (;;) {
+        const std::int64_t position = made_ * from_.rate;
+        const std::int64_t frame = position / to_.rate - added_;
+        if (frame >= count - 1) break;
+        const double fraction = static_cast<double>(position % to_.rate) / to_.rate;
+        for (std::size_t c = 0; c < out_channels; ++c) {
+            const std::size_t source = c % in_channels;
+            const double a = at(frame, source);
+            const double b = at(frame + 1, source);
+            push_sample(static_cast<std::int16_t>(std::lround(a + (b - a) * fraction)));
+        }
+        // Every `to` result frames span `from` source frames exactly: start
+        // counting again, so the numbers stay small.
+        if (++made_ == to_.rate) {
+            made_ = 0;
+            added_ -= from_.rate;
+        }
+    }
+    added_ += count;
+    last_.assign(samples + (frames - 1) * in_channels, samples + frames * in_channels);
+}
+
+void FormatConverter::push_sample(std::int16_t value) {
+    partial_.push_back(value);
+    if (partial_.size() == static_cast<std::size_t>(FRAMES_PER_BLOCK) * static_cast<std::size_t>(to_.channels)) {
+        blocks_.push_back(std::move(partial_));
+        partial_.clear();
+        partial_.reserve(static_cast<std::size_t>(FRAMES_PER_BLOCK) * static_cast<std::size_t>(to_.channels));
+    }
+}
+
+std::vector<std::int16_t> FormatConverter::take_block() {
+    if (blocks_.empty()) return {};
+    std::vector<std::int16_t> block = std::move(blocks_.front());
+    blocks_.pop_front();
+    return block;
+}
+
 }  // namespace lumistrip

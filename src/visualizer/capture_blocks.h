@@ -87,4 +87,41 @@ private:
     std::deque<std::vector<std::int16_t>> blocks_;
 };
 
+// Blocks of one stream format made into blocks of another, for a stream
+// opened again on a device that mixes differently from the one the worker was
+// told of. Each channel of the result takes the source's channel of the same
+// number, counted round: both of a stereo pair from a mono source, the front
+// pair of six. The rate changes by linear interpolation between neighbouring
+// frames, which is plenty for bars. With the same format either side the
+// samples pass as they are.
+class FormatConverter {
+public:
+    // Throws CaptureError for a format without channels or rate.
+    FormatConverter(const StreamFormat& from, const StreamFormat& to);
+
+    // Appends samples of `from`: any number of whole frames.
+    void add(const std::int16_t* samples, std::size_t frames);
+    void add(const std::vector<std::int16_t>& samples);
+
+    bool block_ready() const { return !blocks_.empty(); }
+    // The oldest whole block of `to`: FRAMES_PER_BLOCK x its channels
+    // samples; empty when there is none.
+    std::vector<std::int16_t> take_block();
+
+    const StreamFormat& from() const { return from_; }
+    const StreamFormat& to() const { return to_; }
+
+private:
+    void push_sample(std::int16_t value);
+
+    StreamFormat from_;
+    StreamFormat to_;
+    bool same_;
+    std::int64_t made_ = 0;   // result frames made, since the count last began
+    std::int64_t added_ = 0;  // source frames added before the next samples, likewise
+    std::vector<std::int16_t> last_;     // the last source frame added
+    std::vector<std::int16_t> partial_;  // fewer than a block's samples
+    std::deque<std::vector<std::int16_t>> blocks_;
+};
+
 }  // namespace lumistrip

@@ -5,6 +5,7 @@
 // C++; needs portaudio.h.
 
 #include "visualizer/capture_backend.h"
+#include "visualizer/output_watch.h"
 
 #include <portaudio.h>
 
@@ -31,6 +32,9 @@ struct PortAudioApi {
     decltype(&Pa_StopStream) stop_stream = nullptr;
     decltype(&Pa_CloseStream) close_stream = nullptr;
     IsLoopbackFunction is_loopback = nullptr;  // may stay empty: no loopback devices
+    // Hears of the default output changing while a stream runs, so that the
+    // stream follows it; may stay empty: the stream stays on its device.
+    DefaultOutputWatchFactory watch_default_output;
     // The library's file name when it, or one of the functions above, is missing.
     std::string missing;
 };

@@ -1,6 +1,7 @@
 #include "visualizer/capture_wasapi.h"
 
 #include "visualizer/capture_blocks.h"
+#include "visualizer/output_watch.h"
 #include "winsys/utf16_win.h"
 
 #include <windows.h>
@@ -10,10 +11,12 @@
 #include <propsys.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lumistrip {
 namespace {
@@ -147,6 +150,12 @@ std::string friendly_name(IMMDevice& device) {
     return name.empty() ? "Default output" : name;
 }
 
+// The stream follows the default output device: when Windows names another
+// (a notification client tells, see output_watch_win.cpp), or the device goes
+// from under the stream, the next read opens it again on the default, in that
+// device's mix format converted to the worker's. While there is none, reads
+// deliver silence at the stream's pace until the next change, or a new try
+// about a second later.
 class WasapiCaptureBackend final : public CaptureBackend {
 public:
     ~WasapiCaptureBackend() override {
@@ -181,37 +190,38 @@ public:
 
     void open_stream(const DeviceRecord&, int channels, int rate) override {
         close_stream();
-        ComPtr<IMMDevice> endpoint = endpoint_ ? endpoint_ : default_endpoint();
-        ComPtr<IAudioClient> client = activate_client(*endpoint.Get());
-        // Shared mode captures in the mix format and no other.
-        const MixFormat mix = mix_format(*client.Get());
-        const SampleFormat format = sample_format_of(wave_fields(*mix));
-        if (format.channels != channels || format.rate != rate)
-            throw CaptureError("Core Audio: the output device now mixes " + describe(format) + ", not " +
-                               std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz");
-        check(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, BUFFER_DURATION, 0, mix.get(),
-                                 nullptr),
-              "IAudioClient::Initialize");
-        ComPtr<IAudioCaptureClient> capture;
-        check(client->GetService(IID_PPV_ARGS(&capture)), "IAudioClient::GetService(IAudioCaptureClient)");
-        check(client->Start(), "IAudioClient::Start");
-        client_ = std::move(client);
-        capture_ = std::move(capture);
-        assembler_.emplace(format);
+        wanted_ = StreamFormat{rate, channels};
+        start_client(endpoint_ ? endpoint_ : default_endpoint());
+        // Registered while the stream runs.
+        watch_ = watch_default_output();
     }
 
     std::vector<std::int16_t> read_block() override {
-        if (!capture_) throw CaptureError("Core Audio: no stream is open");
-        while (!assembler_->block_ready())
-            if (!read_packet()) Sleep(POLL_INTERVAL_MS);
-        return assembler_->take_block();
+        if (!wanted_) throw CaptureError("Core Audio: no stream is open");
+        for (;;) {
+            if (watch_ && (watch_->changed() || (silent_ && --silent_blocks_left_ <= 0))) follow_default();
+            if (silent_) {
+                Sleep(static_cast<DWORD>(FRAMES_PER_BLOCK * 1000 / wanted_->rate));
+                return std::vector<std::int16_t>(static_cast<std::size_t>(FRAMES_PER_BLOCK) * wanted_->channels, 0);
+            }
+            if (std::optional<std::vector<std::int16_t>> block = take_block()) return std::move(*block);
+            const PacketRead read = read_packet();
+            if (read.result == S_FALSE) {
+                Sleep(POLL_INTERVAL_MS);
+            } else if (read.result == AUDCLNT_E_DEVICE_INVALIDATED && watch_) {
+                // Unplugged, most likely: the default changes with it.
+                go_silent();
+            } else {
+                check(read.result, read.call);
+            }
+        }
     }
 
     void close_stream() noexcept override {
-        if (client_) client_->Stop();
-        capture_.Reset();
-        client_.Reset();
-        assembler_.reset();
+        watch_.reset();
+        close_client();
+        wanted_.reset();
+        silent_ = false;
     }
 
     void close_library() noexcept override {
@@ -233,22 +243,87 @@ private:
         return endpoint;
     }
 
-    // Moves one packet into the assembler; false when none is pending.
-    bool read_packet() {
+    // A loopback stream on the device, in its mix format (shared mode takes
+    // no other), converted to the worker's when that differs.
+    void start_client(const ComPtr<IMMDevice>& endpoint) {
+        close_client();
+        ComPtr<IAudioClient> client = activate_client(*endpoint.Get());
+        const MixFormat mix = mix_format(*client.Get());
+        const SampleFormat format = sample_format_of(wave_fields(*mix));
+        check(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, BUFFER_DURATION, 0, mix.get(),
+                                 nullptr),
+              "IAudioClient::Initialize");
+        ComPtr<IAudioCaptureClient> capture;
+        check(client->GetService(IID_PPV_ARGS(&capture)), "IAudioClient::GetService(IAudioCaptureClient)");
+        check(client->Start(), "IAudioClient::Start");
+        client_ = std::move(client);
+        capture_ = std::move(capture);
+        assembler_.emplace(format);
+        if (format.channels != wanted_->channels || format.rate != wanted_->rate)
+            converter_.emplace(StreamFormat{format.rate, format.channels}, *wanted_);
+    }
+
+    void close_client() noexcept {
+        if (client_) client_->Stop();
+        capture_.Reset();
+        client_.Reset();
+        assembler_.reset();
+        converter_.reset();
+    }
+
+    // Silence until the next change, or for about a second.
+    void go_silent() {
+        close_client();
+        silent_ = true;
+        silent_blocks_left_ = std::max(1, wanted_->rate / FRAMES_PER_BLOCK);
+    }
+
+    void follow_default() {
+        go_silent();
+        try {
+            ComPtr<IMMDevice> endpoint = default_endpoint();
+            start_client(endpoint);
+            endpoint_ = std::move(endpoint);
+            silent_ = false;
+        } catch (const CaptureError&) {
+            // No output device now, or it is going: silence meanwhile.
+        }
+    }
+
+    // The next whole block in the worker's format, if there is one.
+    std::optional<std::vector<std::int16_t>> take_block() {
+        if (!converter_) {
+            if (assembler_->block_ready()) return assembler_->take_block();
+            return std::nullopt;
+        }
+        while (assembler_->block_ready()) converter_->add(assembler_->take_block());
+        if (converter_->block_ready()) return converter_->take_block();
+        return std::nullopt;
+    }
+
+    // S_OK for a packet moved into the assembler, S_FALSE when none is
+    // pending, or the call that failed and its code.
+    struct PacketRead {
+        HRESULT result;
+        const char* call;
+    };
+    PacketRead read_packet() {
         UINT32 pending = 0;
-        check(capture_->GetNextPacketSize(&pending), "IAudioCaptureClient::GetNextPacketSize");
-        if (pending == 0) return false;
+        HRESULT hr = capture_->GetNextPacketSize(&pending);
+        if (FAILED(hr)) return {hr, "IAudioCaptureClient::GetNextPacketSize"};
+        if (pending == 0) return {S_FALSE, nullptr};
         BYTE* data = nullptr;
         UINT32 frames = 0;
         DWORD flags = 0;
-        const HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
-        check(hr, "IAudioCaptureClient::GetBuffer");
-        if (hr == AUDCLNT_S_BUFFER_EMPTY) return false;
+        hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+        if (FAILED(hr)) return {hr, "IAudioCaptureClient::GetBuffer"};
+        if (hr == AUDCLNT_S_BUFFER_EMPTY) return {S_FALSE, nullptr};
         // A discontinuity only means that frames before this packet were
         // lost; the packet itself is good.
         assembler_->add_packet(data, frames, (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0);
-        check(capture_->ReleaseBuffer(frames), "IAudioCaptureClient::ReleaseBuffer");
-        return true;
+        hr = capture_->ReleaseBuffer(frames);
+        if (FAILED(hr)) return {hr, "IAudioCaptureClient::ReleaseBuffer"};
+        return {S_OK, nullptr};
     }
 
     bool com_initialized_ = false;
@@ -257,6 +332,11 @@ private:
     ComPtr<IAudioClient> client_;
     ComPtr<IAudioCaptureClient> capture_;
     std::optional<BlockAssembler> assembler_;
+    std::optional<StreamFormat> wanted_;            // what the worker reads: its blocks' format
+    std::optional<FormatConverter> converter_;      // when the device mixes otherwise
+    std::unique_ptr<DefaultOutputWatch> watch_;
+    bool silent_ = false;
+    int silent_blocks_left_ = 0;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The capture layer without Qt: the device choice, the stream format, the
-// runner that lets a stuck call go, the scripted fake, the choice between a
-// preferred backend and a fallback, the PortAudio backend where WASAPI is
-// missing, and the start-up probe.
+// runner that lets a stuck call go or interrupts a backend it calls directly,
+// the scripted fake, the choice between a preferred backend and a fallback,
+// the PortAudio backend where WASAPI is missing, and the start-up probe.
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
@@ -15,9 +15,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace lumistrip;
 using namespace std::chrono_literals;
@@ -152,6 +155,115 @@ TEST(BackendRunner, AbandonLetsAStuckCallGo) {
     ASSERT_TRUE(log->wait_for("destroyed", 1, 5s));
     EXPECT_EQ(calls_of(*log, 1), (std::vector<std::string>{"open_library", "open_stream 1 2 48000", "read_block",
                                                             "close_stream", "close_library", "destroyed"}));
+}
+
+// A backend whose reads wait until interrupt(), as libpulse's do while no
+// block is there, and which says so: the runner calls it directly.
+class WaitingBackend final : public CaptureBackend {
+public:
+    struct Record {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> calls;
+        std::vector<std::thread::id> threads;
+        bool interrupted = false;
+        bool reading = false;
+        bool destroyed = false;
+    };
+
+    explicit WaitingBackend(std::shared_ptr<Record> record) : r_(std::move(record)) {}
+    ~WaitingBackend() override { enter("destroyed"); }
+
+    bool interruptible() const noexcept override { return true; }
+    void interrupt() noexcept override {
+        std::lock_guard<std::mutex> lock(r_->mutex);
+        r_->interrupted = true;
+        r_->changed.notify_all();
+    }
+
+    void open_library() override { enter("open_library"); }
+    DeviceRecord default_output_device() override {
+        enter("default_output_device");
+        return {0, "Speakers", 0, 48000.0, false};
+    }
+    std::vector<DeviceRecord> loopback_devices() override {
+        enter("loopback_devices");
+        throw CaptureError("Unanticipated host error");
+    }
+    void open_stream(const DeviceRecord&, int, int) override { enter("open_stream"); }
+    std::vector<std::int16_t> read_block() override {
+        enter("read_block");
+        std::unique_lock<std::mutex> lock(r_->mutex);
+        r_->reading = true;
+        r_->changed.notify_all();
+        r_->changed.wait(lock, [&] { return r_->interrupted; });
+        throw CaptureError("Capture interrupted");
+    }
+    void close_stream() noexcept override { enter("close_stream"); }
+    void close_library() noexcept override { enter("close_library"); }
+
+private:
+    void enter(const char* call) {
+        std::lock_guard<std::mutex> lock(r_->mutex);
+        r_->calls.emplace_back(call);
+        r_->threads.push_back(std::this_thread::get_id());
+        if (std::string(call) == "destroyed") r_->destroyed = true;
+        r_->changed.notify_all();
+    }
+
+    std::shared_ptr<WaitingBackend::Record> r_;
+};
+
+TEST(BackendRunner, AnInterruptibleBackendIsCalledOnTheCallersThread) {
+    auto record = std::make_shared<WaitingBackend::Record>();
+    {
+        BackendRunner runner(std::make_unique<WaitingBackend>(record));
+        EXPECT_TRUE(runner.direct());
+        EXPECT_EQ(runner.call([](CaptureBackend&) { return std::this_thread::get_id(); }), std::this_thread::get_id());
+        runner.call([](CaptureBackend& b) { b.open_library(); });
+        EXPECT_EQ(runner.call([](CaptureBackend& b) { return b.default_output_device(); }).name, "Speakers");
+        try {
+            runner.call([](CaptureBackend& b) { return b.loopback_devices(); });
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureError& e) {
+            EXPECT_STREQ(e.what(), "Unanticipated host error");
+        }
+        EXPECT_FALSE(runner.abandoned());
+    }
+    // The runner's end drops the backend, on the thread that ends it.
+    std::lock_guard<std::mutex> lock(record->mutex);
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"open_library", "default_output_device", "loopback_devices",
+                                                        "destroyed"}));
+    for (const std::thread::id& thread : record->threads) EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+TEST(BackendRunner, AbandonInterruptsAWaitingDirectCall) {
+    auto record = std::make_shared<WaitingBackend::Record>();
+    auto runner = std::make_unique<BackendRunner>(std::make_unique<WaitingBackend>(record));
+    runner->call([](CaptureBackend& b) { b.open_library(); });
+    runner->call([](CaptureBackend& b) { b.open_stream(DeviceRecord{1, "x", 2, 48000.0, true}, 2, 48000); });
+
+    std::thread abandoner([&] {
+        {
+            std::unique_lock<std::mutex> lock(record->mutex);
+            EXPECT_TRUE(record->changed.wait_for(lock, 5s, [&] { return record->reading; }));
+        }
+        runner->abandon();
+    });
+    // Without the interruption this read would wait for ever.
+    EXPECT_THROW(runner->call([](CaptureBackend& b) { return b.read_block(); }), BackendAbandoned);
+    abandoner.join();
+    EXPECT_TRUE(runner->abandoned());
+    // Later calls do not even start.
+    EXPECT_THROW(runner->call([](CaptureBackend& b) { b.close_stream(); }), BackendAbandoned);
+    {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        EXPECT_FALSE(record->destroyed);
+    }
+    runner.reset();
+    std::lock_guard<std::mutex> lock(record->mutex);
+    EXPECT_EQ(record->calls,
+              (std::vector<std::string>{"open_library", "open_stream", "read_block", "destroyed"}));
 }
 
 TEST(FakeCapture, ScriptedBlocksThenWhatFollows) {

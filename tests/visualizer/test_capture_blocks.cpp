@@ -1,12 +1,14 @@
 // The packets of a capture stream turned into the worker's 16-bit blocks:
 // every sample format's conversion at its edge values, silent packets, blocks
 // assembled across packet boundaries for several packet sizes and channel
-// counts, and the wave formats that are taken or refused.
+// counts, and the wave formats that are taken or refused. Then the blocks of
+// a device that mixes differently made into the worker's format.
 
 #include "visualizer/capture_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -384,5 +386,145 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unsupported sample format: 16 bits, 2 channels, 0 Hz"},
         WaveCase{"a rate beyond int", {WAVE_TAG_PCM, 2, 0x80000000u, 4, 16, 0, Sub::None}, {},
                  "Unsupported sample format: 16 bits, 2 channels, 2147483648 Hz"}));
+
+// --- blocks of one stream format made into another's -------------------------
+
+constexpr double PI = 3.14159265358979323846;
+
+// `frames` frames of a sine of hz at `rate`, the same in every channel, from
+// frame `first` on.
+std::vector<std::int16_t> sine(double hz, int rate, int channels, std::size_t frames, std::size_t first = 0,
+                               double amplitude = 8000.0) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = first; i < first + frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * PI * hz * i / rate))));
+    return out;
+}
+
+std::vector<std::int16_t> all_blocks(FormatConverter& converter) {
+    std::vector<std::int16_t> out;
+    while (converter.block_ready()) {
+        const auto block = converter.take_block();
+        EXPECT_EQ(block.size(), BLOCK * static_cast<std::size_t>(converter.to().channels));
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return out;
+}
+
+TEST(FormatConverter, TheSameFormatPassesAsItIs) {
+    FormatConverter converter({48000, 2}, {48000, 2});
+    const auto samples = sine(1000, 48000, 2, 3 * BLOCK + 100);
+    // In pieces that do not line up with blocks.
+    converter.add(samples.data(), 700);
+    converter.add(samples.data() + 2 * 700, 3 * BLOCK + 100 - 700);
+    const auto out = all_blocks(converter);
+    ASSERT_EQ(out.size(), 3 * BLOCK * 2);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), samples.begin()));
+    EXPECT_TRUE(converter.take_block().empty());
+}
+
+struct ChannelCase {
+    const char* what;
+    int from;
+    int to;
+    std::vector<int> source;  // the source channel of each result channel
+};
+
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.what; }
+
+class ChannelMapping : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(ChannelMapping, AtTheSameRate) {
+    const ChannelCase& c = GetParam();
+    // Each source channel carries its own number, times the frame's.
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = 0; i < BLOCK; ++i)
+        for (int ch = 0; ch < c.from; ++ch) samples.push_back(static_cast<std::int16_t>((ch + 1) * 10 + (i % 7)));
+    FormatConverter converter({44100, c.from}, {44100, c.to});
+    converter.add(samples);
+    ASSERT_TRUE(converter.block_ready()) << c.what;
+    const auto block = converter.take_block();
+    ASSERT_EQ(block.size(), BLOCK * static_cast<std::size_t>(c.to)) << c.what;
+    for (std::size_t i = 0; i < BLOCK; ++i)
+        for (int ch = 0; ch < c.to; ++ch)
+            ASSERT_EQ(block[i * c.to + ch], (c.source[ch] + 1) * 10 + static_cast<int>(i % 7))
+                << c.what << ": frame " << i << ", channel " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChannelMapping,
+    ::testing::Values(ChannelCase{"mono to stereo: both from the one", 1, 2, {0, 0}},
+                      ChannelCase{"5.1 to stereo: the front pair", 6, 2, {0, 1}},
+                      ChannelCase{"stereo to 5.1: the pair again and again", 2, 6, {0, 1, 0, 1, 0, 1}},
+                      ChannelCase{"stereo to mono: the left", 2, 1, {0}},
+                      ChannelCase{"same count", 2, 2, {0, 1}}));
+
+// Whatever pieces the samples come in, the result is the same: the position
+// between frames carries over from one piece to the next.
+TEST(FormatConverter, PiecesMakeNoDifference) {
+    const auto samples = sine(1000, 44100, 2, 5 * BLOCK);
+    FormatConverter whole({44100, 2}, {48000, 2});
+    whole.add(samples);
+    FormatConverter pieces({44100, 2}, {48000, 2});
+    std::size_t done = 0;
+    for (std::size_t piece : {1, 2, 441, 1000, 3, 1024, 17}) {
+        pieces.add(samples.data() + 2 * done, piece);
+        done += piece;
+    }
+    pieces.add(samples.data() + 2 * done, 5 * BLOCK - done);
+    const auto a = all_blocks(whole);
+    const auto b = all_blocks(pieces);
+    EXPECT_EQ(a.size(), 5 * BLOCK * 48000 / 44100 / BLOCK * BLOCK * 2);
+    EXPECT_EQ(a, b);
+}
+
+struct RateCase {
+    const char* what;
+    int from_rate;
+    int from_channels;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.what; }
+
+class RateChange : public ::testing::TestWithParam<RateCase> {};
+
+// A 1 kHz tone at the device's rate comes out as a 1 kHz tone at the
+// worker's: within 2.5 % of its amplitude of the tone made at that rate (the
+// most that straight lines between 16 kHz samples miss it by is 1.9 %), and
+// as many frames as the time they take.
+TEST_P(RateChange, KeepsTheTone) {
+    const RateCase& c = GetParam();
+    const std::size_t frames = 8 * BLOCK;
+    FormatConverter converter({c.from_rate, c.from_channels}, {48000, 2});
+    converter.add(sine(1000, c.from_rate, c.from_channels, frames));
+    const auto out = all_blocks(converter);
+    const auto made = static_cast<std::size_t>((frames - 1) * 48000.0 / c.from_rate) + 1;
+    EXPECT_EQ(out.size() / 2, made / BLOCK * BLOCK) << c.what;
+    const auto expected = sine(1000, 48000, 2, out.size() / 2);
+    double worst = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(double(out[i]) - expected[i]));
+    EXPECT_LT(worst, 200.0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RateChange,
+    ::testing::Values(RateCase{"44.1 kHz stereo", 44100, 2}, RateCase{"a 16 kHz mono headset", 16000, 1},
+                      RateCase{"96 kHz 5.1", 96000, 6}, RateCase{"192 kHz stereo", 192000, 2}));
+
+TEST(FormatConverter, HalfTheRateTakesEveryOtherFrame) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 4 * static_cast<int>(BLOCK); ++i) samples.push_back(static_cast<std::int16_t>(i % 1000));
+    FormatConverter converter({96000, 1}, {48000, 1});
+    converter.add(samples);
+    const auto out = all_blocks(converter);
+    ASSERT_EQ(out.size(), 2 * BLOCK);
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], samples[2 * i]) << i;
+}
+
+TEST(FormatConverter, RefusesAFormatWithoutChannelsOrRate) {
+    EXPECT_THROW(FormatConverter({48000, 0}, {48000, 2}), CaptureError);
+    EXPECT_THROW(FormatConverter({48000, 2}, {0, 2}), CaptureError);
+}
 
 }  // namespace

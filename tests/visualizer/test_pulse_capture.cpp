@@ -2,7 +2,8 @@
 // default output and a quiet 1 kHz tone playing into it (scripts/env/pulse.sh, a
 // server of this test's own). The worker finds the sink's monitor, emits about
 // 47 blocks a second with the tone's bar the highest, starts and stops again
-// and again, and survives the server going away and coming back.
+// and again, survives the server going away and coming back, and neither its
+// stop nor its end waits on a server that no longer answers.
 
 #include "support/stdout_capture.h"
 #include "visualizer/audio_capture.h"
@@ -14,8 +15,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace lumistrip;
 using lumistrip::testing::StdoutCapture;
@@ -154,6 +161,48 @@ private Q_SLOTS:
         worker.stop();
         QCOMPARE(loudest(receiver.received.back()), tone_bar());
         QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
+    }
+
+    // The server stopped (SIGSTOP) while the worker captures: its read waits
+    // for a block that does not come. stop() lets go after its second as
+    // ever, and the worker's end, as at Exit, does not wait for the server:
+    // it is over while the server is still stopped.
+    void stop_and_end_while_the_server_does_not_answer() {
+        auto worker = std::make_unique<AudioProcessor>(*cfg_);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 3, 5000);
+
+        QFile pid_file(dir_.path() + "/server/pulse/pid");
+        QVERIFY(pid_file.open(QIODevice::ReadOnly));
+        const pid_t server = static_cast<pid_t>(QString::fromLatin1(pid_file.readAll()).trimmed().toInt());
+        QVERIFY(server > 0);
+        QCOMPARE(kill(server, SIGSTOP), 0);
+
+        // Should the end wait for the server after all, the server is let go
+        // after a generous while, so that the test fails rather than hangs.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool over = false;
+        bool server_let_go = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(20), [&] { return over; })) {
+                server_let_go = true;
+                kill(server, SIGCONT);
+            }
+        });
+        worker->stop();
+        qInfo("after stop() the run was %s", worker->isRunning() ? "still waiting for a block" : "over");
+        worker.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            over = true;
+        }
+        ended.notify_all();
+        watchdog.join();
+        kill(server, SIGCONT);
+        QVERIFY2(!server_let_go, "the worker's end waited for the server");
     }
 };
 

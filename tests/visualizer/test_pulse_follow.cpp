@@ -1,0 +1,210 @@
+// The real worker follows the default output while it runs. A sound server of
+// this test's own (scripts/env/pulse.sh, started afresh for every test) has two
+// null sinks, each playing a quiet tone of its own: 1 kHz into "ci_sink", the
+// default, and 4 kHz into "second_sink". The loudest bar tells which sink the
+// worker hears: it follows `pactl set-default-sink` there and back, gives way
+// to the new default when the captured sink is unloaded, and, with no sink
+// left at all, lets the bars fall until a new sink comes.
+
+#include "support/stdout_capture.h"
+#include "visualizer/audio_capture.h"
+#include "visualizer/audio_processor.h"
+#include "visualizer/spectrum.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace lumistrip;
+using lumistrip::testing::StdoutCapture;
+
+namespace {
+
+class Receiver : public QObject {
+public:
+    explicit Receiver(AudioProcessor& worker) {
+        connect(&worker, &AudioProcessor::data_updated, this,
+                [this](const BarHeights& heights) { received.push_back(heights); });
+    }
+    std::vector<BarHeights> received;
+};
+
+std::size_t loudest(const BarHeights& h) {
+    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
+}
+
+// The bar that a tone of hz lights among 64 at 48 kHz: channels are analysed
+// interleaved, as one sequence, so it peaks at bin hz x 1024 / rate whatever
+// the channel count.
+std::size_t tone_bar(int hz) {
+    const std::size_t bin = static_cast<std::size_t>(hz) * 1024 / 48000;
+    const auto ranges = bar_bin_ranges(2048, 48000, 64);
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        if (ranges[i].first <= bin && bin < ranges[i].second) return i;
+    return ranges.size();
+}
+
+// At most one line, and that one the worker's error line.
+bool at_most_one_error_line(const std::string& text) {
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    return lines == 0 || (lines == 1 && text.rfind("Audio processing error: ", 0) == 0);
+}
+
+}  // namespace
+
+class TestPulseFollow : public QObject {
+    Q_OBJECT
+
+    // 0.0005 of full scale: an amplitude of about 16, so that at the least
+    // sensitive setting no bar is clamped and the tone's bar stands out.
+    const QString kVolume = "0.0005";
+    const std::size_t kLowBar = tone_bar(1000);
+    const std::size_t kHighBar = tone_bar(4000);
+    QTemporaryDir dir_{QDir::tempPath() + "/lumistrip-pulse-XXXXXX"};
+    std::unique_ptr<Config> cfg_;
+
+    bool server(const QStringList& args) {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMISTRIP_PULSE_DIR", dir_.path() + "/server");
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral(LUMISTRIP_SOURCE_DIR "/scripts/env/pulse.sh"), args);
+        return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+
+    bool pactl(const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start("pactl", args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Waits until the newest block's loudest bar is `bar`; how long that took
+    // since `clock` began (the change, say) goes to the log.
+    static bool hears(const Receiver& receiver, std::size_t bar, const char* what, QElapsedTimer clock = {}) {
+        if (!clock.isValid()) clock.start();
+        const std::size_t before = receiver.received.size();
+        const auto heard = [&] {
+            return receiver.received.size() > before && loudest(receiver.received.back()) == bar;
+        };
+        if (!QTest::qWaitFor(heard, 5000)) {
+            if (receiver.received.size() > before)
+                qInfo("%s: still bar %zu, not %zu, after %zu blocks", what, loudest(receiver.received.back()), bar,
+                      receiver.received.size() - before);
+            else
+                qInfo("%s: no block", what);
+            return false;
+        }
+        qInfo("%s: bar %zu after %lld ms", what, bar, static_cast<long long>(clock.elapsed()));
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(probe_audio_capture());
+        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + dir_.path() + "/server/pulse/native"));
+        QVERIFY(kLowBar != kHighBar);
+        cfg_ = std::make_unique<Config>();
+        cfg_->set("viz_sensitivity", 100);
+        set_capture_backend_factory({});
+    }
+
+    void init() {
+        QVERIFY(server({"start", "1000", kVolume}));
+        QVERIFY(server({"sink", "second_sink", "4000", kVolume}));
+    }
+
+    void cleanup() { server({"stop"}); }
+
+    void follows_the_default_output_and_back() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QVERIFY(hears(receiver, kLowBar, "ci_sink at the start"));
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(pactl({"set-default-sink", "second_sink"}));
+        QVERIFY(hears(receiver, kHighBar, "second_sink made the default", clock));
+        QVERIFY(worker.isRunning());
+
+        clock.restart();
+        QVERIFY(pactl({"set-default-sink", "ci_sink"}));
+        QVERIFY(hears(receiver, kLowBar, "ci_sink made the default again", clock));
+        // And it stays there: the next blocks peak at the same bar.
+        const std::size_t now = receiver.received.size();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 10, 5000);
+        for (std::size_t i = now; i < receiver.received.size(); ++i) QCOMPARE(loudest(receiver.received[i]), kLowBar);
+
+        QVERIFY(worker.isRunning());
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        QCOMPARE(out.text(), std::string());
+    }
+
+    void a_removed_sink_gives_way_to_the_new_default() {
+        QVERIFY(pactl({"set-default-sink", "second_sink"}));
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QVERIFY(hears(receiver, kHighBar, "second_sink at the start"));
+
+        // The server makes ci_sink the default once second_sink is gone.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(server({"unload", "second_sink"}));
+        QVERIFY(hears(receiver, kLowBar, "ci_sink after second_sink was unloaded", clock));
+        QVERIFY(worker.isRunning());
+
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        const std::string lines = out.text();
+        qInfo("printed: \"%s\"", lines.c_str());
+        QVERIFY2(at_most_one_error_line(lines), lines.c_str());
+    }
+
+    void without_any_sink_the_bars_fall_until_one_comes() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QVERIFY(hears(receiver, kLowBar, "ci_sink at the start"));
+
+        // Both sinks go; the server is left without a default output.
+        QVERIFY(server({"unload", "second_sink"}));
+        QVERIFY(pactl({"unload-module", "module-null-sink"}));
+        const auto silent = [&] {
+            const BarHeights& last = receiver.received.back();
+            return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(silent(), 5000);
+        // Silence keeps coming at the stream's pace while there is no sink.
+        const std::size_t now = receiver.received.size();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 10, 5000);
+        QVERIFY(silent());
+        QVERIFY(worker.isRunning());
+
+        // A new sink becomes the default, since there is no other.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(server({"sink", "third_sink", "2000", kVolume}));
+        QVERIFY(hears(receiver, tone_bar(2000), "third_sink, the first sink after none", clock));
+        QVERIFY(worker.isRunning());
+
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        const std::string lines = out.text();
+        qInfo("printed: \"%s\"", lines.c_str());
+        QVERIFY2(at_most_one_error_line(lines), lines.c_str());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPulseFollow)
+#include "test_pulse_follow.moc"
