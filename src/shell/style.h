@@ -5,7 +5,8 @@
 
 namespace lumistrip {
 
-// Dark violet-navy ground, light grey text, purple accent, green checks and
+// The application's Qt style sheet, named after the look it gives ("Orvelle"):
+// dark violet-navy ground, light grey text, purple accent, green checks and
 // slider handles, and raised push buttons whose caption sinks under the
 // pointer and when pressed.
 extern const char* const ORVELLE_STYLESHEET;
