@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 using namespace lumistrip;
 using lumistrip::testing::AppArguments;
 using lumistrip::testing::FakeAudio;
@@ -395,10 +397,13 @@ private Q_SLOTS:
                     QVERIFY(audio.log->wait_for("read_block", reads + 20, std::chrono::seconds(5)));
                     // Blocks reach the GUI thread as the overlay's own
                     // connection delivers them (queued, in order).
-                    int delivered = 0;
-                    QObject::connect(tray.audio_processor.get(), &AudioProcessor::data_updated, tray.overlay.get(),
-                                     [&delivered] { ++delivered; }, Qt::QueuedConnection);
-                    QTRY_VERIFY_WITH_TIMEOUT(delivered > 0, 5000);
+                    // Shared: blocks already queued may still arrive after this scope.
+                    const auto delivered = std::make_shared<int>(0);
+                    const QMetaObject::Connection counting = QObject::connect(
+                        tray.audio_processor.get(), &AudioProcessor::data_updated, tray.overlay.get(),
+                        [delivered] { ++*delivered; }, Qt::QueuedConnection);
+                    QTRY_VERIFY_WITH_TIMEOUT(*delivered > 0, 5000);
+                    QObject::disconnect(counting);
                     QVERIFY(tray.audio_processor->isRunning());
                 } else {
                     QTRY_VERIFY_WITH_TIMEOUT(!tray.audio_processor->isRunning(), 5000);
