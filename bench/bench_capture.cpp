@@ -3,8 +3,9 @@
 // that plays a tone (scripts/bench.sh starts one). The blocks come at the
 // stream's pace, so the time per block is the audio's; the counters say what
 // it costs besides: the whole process's CPU time per block, all threads
-// counted, and the C++ allocations per block (the sound library's own
-// mallocs not included).
+// counted, the times a thread of the process went to sleep waiting for
+// another (voluntary context switches) per block, and the C++ allocations
+// per block (the sound library's own mallocs not included).
 
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
@@ -22,11 +23,16 @@ namespace {
 
 std::atomic<long long> allocations{0};
 
-double process_cpu_seconds() {
+struct Usage {
+    double cpu_seconds;
+    long waits;
+};
+
+Usage process_usage() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
 void capture_block(benchmark::State& state) {
@@ -49,14 +55,16 @@ void capture_block(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    const double cpu0 = process_cpu_seconds();
+    const Usage usage0 = process_usage();
     const long long allocations0 = allocations.load();
     for (auto _ : state) {
         auto block = runner.call([](CaptureBackend& b) { return b.read_block(); });
         benchmark::DoNotOptimize(block.data());
     }
     const double blocks = static_cast<double>(state.iterations());
-    state.counters["cpu_us_per_block"] = (process_cpu_seconds() - cpu0) * 1e6 / blocks;
+    const Usage usage1 = process_usage();
+    state.counters["cpu_us_per_block"] = (usage1.cpu_seconds - usage0.cpu_seconds) * 1e6 / blocks;
+    state.counters["waits_per_block"] = static_cast<double>(usage1.waits - usage0.waits) / blocks;
     state.counters["allocs_per_block"] = static_cast<double>(allocations.load() - allocations0) / blocks;
     runner.call([](CaptureBackend& b) { b.close_stream(); });
     runner.call([](CaptureBackend& b) { b.close_library(); });
