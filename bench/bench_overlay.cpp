@@ -6,8 +6,14 @@
 //                file): the picture layer made again, the Seamless tile too,
 //                and blitted as the overlay's paint does
 //
-// A GIF source is read from the file named by LUMISTRIP_BENCH_GIF (made by
-// scripts/bench.sh); without it the GIF cases are skipped.
+//   gif_frame    one frame of a running GIF after its first loop, blitted as
+//                the overlay's paint does: `composed` lays the frame out
+//                afresh (what every frame cost before), `kept` takes the
+//                layer kept from the first loop
+//
+// The GIF sources are read from the files named by LUMISTRIP_BENCH_GIF (a
+// 1920x1080 GIF) and LUMISTRIP_BENCH_TINY_GIF (41x41), both made by
+// scripts/bench.sh; without them those cases are skipped.
 
 #include "config/settings.h"
 #include "overlay/picture_layer.h"
@@ -15,6 +21,7 @@
 #include "support/fake_taskbar.h"
 
 #include <QApplication>
+#include <QMovie>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -27,6 +34,7 @@ namespace {
 QString g_still;  // a 1920x1080 still picture
 QString g_gif;    // a 1920x1080 GIF, or empty
 QString g_tiny;   // a 41x41 still: the most Seamless draws per paint
+QString g_tiny_gif;  // a 41x41 GIF, or empty
 
 enum class Source { still, gif, tiny };
 
@@ -75,6 +83,45 @@ void paint(benchmark::State& state, const char* mode, Source source, bool first)
     }
 }
 
+// The layer's own composing, reachable from here.
+class ComposingLayer final : public PictureLayer {
+public:
+    QImage compose_now(QSize size) { return compose(current_source(), size, 1.0); }
+};
+
+void gif_frame(benchmark::State& state, const char* mode, bool tiny, bool kept) {
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QString file = tiny ? g_tiny_gif : g_gif;
+    if (file.isEmpty()) {
+        state.SkipWithError("no GIF (set LUMISTRIP_BENCH_GIF and LUMISTRIP_BENCH_TINY_GIF)");
+        return;
+    }
+    ComposingLayer layer;
+    layer.set_mode(keys::display_mode.read(mode));
+    layer.load_file(file);
+    auto* movie = layer.findChild<QMovie*>();
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](const QImage& image) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    };
+    // The first loop, which composes and keeps.
+    for (int i = 0; i <= movie->frameCount(); ++i) {
+        movie->jumpToNextFrame();
+        paint(*layer.image(size, 1.0));
+    }
+    for (auto _ : state) {
+        movie->jumpToNextFrame();
+        if (kept)
+            paint(*layer.image(size, 1.0));
+        else
+            paint(layer.compose_now(size));
+    }
+}
+
 void blit(benchmark::State& state) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QImage source(size, QImage::Format_ARGB32_Premultiplied);
@@ -116,6 +163,18 @@ PAINT_CASES(seamless_gif, "Seamless", Source::gif);
 BENCHMARK_CAPTURE(paint, repaint_seamless_41x41, "Seamless", Source::tiny, false)->Apply(small);
 BENCHMARK_CAPTURE(paint, first_paint_seamless_41x41, "Seamless", Source::tiny, true)->Apply(small);
 
+#define GIF_FRAME_CASES(name, mode)                                                          \
+    BENCHMARK_CAPTURE(gif_frame, composed_##name, mode, false, false)->Apply(sizes);           \
+    BENCHMARK_CAPTURE(gif_frame, kept_##name, mode, false, true)->Apply(sizes);                \
+    BENCHMARK_CAPTURE(gif_frame, composed_##name##_41x41, mode, true, false)->Apply(small);    \
+    BENCHMARK_CAPTURE(gif_frame, kept_##name##_41x41, mode, true, true)->Apply(small)
+
+GIF_FRAME_CASES(stretch, "Stretch");
+GIF_FRAME_CASES(fit, "Fit");
+GIF_FRAME_CASES(tile, "Tile");
+GIF_FRAME_CASES(mirror, "Mirror");
+GIF_FRAME_CASES(seamless, "Seamless");
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -130,6 +189,7 @@ int main(int argc, char** argv) {
     g_still = dir.filePath("still.png");
     still.save(g_still);
     g_gif = qEnvironmentVariable("LUMISTRIP_BENCH_GIF");
+    g_tiny_gif = qEnvironmentVariable("LUMISTRIP_BENCH_TINY_GIF");
     QImage tiny(41, 41, QImage::Format_RGB32);
     tiny.fill(QColor(200, 120, 40));
     g_tiny = dir.filePath("tiny.png");

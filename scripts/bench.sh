@@ -10,10 +10,12 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # A 1920x1080 two-frame GIF for the animated cases.
 convert -size 1920x1080 gradient:navy-magenta gradient:magenta-navy -loop 0 "$tmp/big.gif"
+# A 41x41 four-frame GIF: the most tiled copies per frame.
+convert -size 41x41 xc:orange xc:teal xc:plum xc:gold -loop 0 "$tmp/tiny.gif"
 for b in "$root"/build/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  LUMISTRIP_BENCH_GIF=$tmp/big.gif "$b" --benchmark_min_time=0.2
+  LUMISTRIP_BENCH_GIF=$tmp/big.gif LUMISTRIP_BENCH_TINY_GIF=$tmp/tiny.gif "$b" --benchmark_min_time=0.2
 done
 echo "== the program on the test desktop, overlay shown, 30 s"
 "$root/scripts/measure-program.sh" 30

@@ -44,6 +44,7 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     connect(&settings_, &Settings::changed, this, &TaskbarOverlay::follow_setting);
 
     hide();
+    picture_->set_running(false);
     set_config(settings_.config());
 }
 
@@ -124,6 +125,17 @@ void TaskbarOverlay::reposition_to_taskbar() {
 void TaskbarOverlay::force_position(const TaskbarRect& rect) {
     if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0)
         layer_->place_window(static_cast<std::uintptr_t>(winId()), rect);
+}
+
+void TaskbarOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The held frame is painted with the window; the next one follows on time.
+    picture_->set_running(true);
+}
+
+void TaskbarOverlay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    picture_->set_running(false);
 }
 
 void TaskbarOverlay::paintEvent(QPaintEvent*) {

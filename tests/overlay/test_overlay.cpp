@@ -9,6 +9,7 @@
 #include "support/program_dirs.h"
 
 #include <QMovie>
+#include <QSignalSpy>
 #include <QPainter>
 #include <QTimer>
 #include <QtTest>
@@ -231,6 +232,8 @@ private Q_SLOTS:
         const QString dir = dirs_->root();
         auto overlay = make_overlay();
         overlay->resize(800, 40);
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->show_overlay();  // a GIF plays only while the overlay is shown
         const auto movies = [&] { return overlay->findChildren<QMovie*>().size(); };
         // A running GIF: what the overlay shows changes by itself.
         const auto animates = [&] {
@@ -292,6 +295,52 @@ private Q_SLOTS:
         const int settled = paints.count;
         QTest::qWait(500);
         QCOMPARE(paints.count, settled);
+    }
+
+    // Hidden, switched off or without a taskbar, the overlay plays nothing and
+    // holds its frame; shown again, it shows that frame and plays on.
+    void gif_is_held_while_hidden_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("switched off") << "switched off";
+        QTest::newRow("taskbar gone") << "taskbar gone";
+    }
+
+    void gif_is_held_while_hidden() {
+        QFETCH(QString, how);
+        cfg_.set("file_path", kCatsGif.toStdString());
+        auto overlay = make_overlay();  // no taskbar yet: the tracking tick leaves it hidden
+        overlay->resize(800, 40);
+        overlay->apply_settings();
+        auto* picture = overlay->findChild<PictureLayer*>();
+        QVERIFY(picture);
+        QSignalSpy frames(picture, &PictureLayer::frame_changed);
+        QTest::qWait(400);  // three frames' time, never shown yet
+        QCOMPARE(frames.count(), 0);
+        QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());  // its first frame is there
+
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->show_overlay();
+        QVERIFY(frames.wait(2000));
+        QVERIFY(frames.wait(2000));
+        if (how == "switched off")
+            change(*settings_, keys::overlay_enabled, false);
+        else
+            taskbar_->rect.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 1000);
+        const QImage held = testing::render(*overlay);
+        frames.clear();
+        QTest::qWait(600);
+        QCOMPARE(frames.count(), 0);
+        QCOMPARE(testing::render(*overlay), held);
+
+        if (how == "switched off")
+            change(*settings_, keys::overlay_enabled, true);
+        else
+            taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 1000);
+        QCOMPARE(testing::render(*overlay), held);
+        QVERIFY(frames.wait(2000));
+        QVERIFY(testing::render(*overlay) != held);
     }
 
     void tracking_tick() {
