@@ -59,8 +59,9 @@ private:
     // A setting changed through Settings; only the overlay's own are followed.
     void follow_setting(const QString& key);
     void read_picture_settings(const Config& cfg);
-    // Smooths the bar heights once and draws them in the chosen theme.
-    void paint_visualizer(QPainter& painter);
+    // Smooths the bar heights once and draws them in the chosen theme, over
+    // `region` of the window.
+    void paint_visualizer(QPainter& painter, const QRegion& region);
     void paint_glass_effect(QPainter& painter);
 
     Settings& settings_;
@@ -68,6 +69,8 @@ private:
     PictureLayer* picture_;  // a child of the overlay
     BarRenderer bars_;
     QTimer* reposition_timer_ = nullptr;
+    // A repaint for the bars is asked for and not yet painted.
+    bool bars_pending_ = false;
 };
 
 }  // namespace lumistrip
