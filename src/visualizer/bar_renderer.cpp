@@ -148,16 +148,6 @@ bool fast_device(const QPainter& painter) {
            painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1.0;
 }
 
-// Over a straight piece along which an edge runs from v0 to v1 (measured
-// from a pixel row's top), the average part of the row below the edge.
-double below(double v0, double v1) {
-    // The integral of clamp(v, 0, 1).
-    const auto integral = [](double v) { return v <= 0 ? 0.0 : v >= 1 ? v - 0.5 : v * v / 2; };
-    const double above = std::abs(v1 - v0) < 1e-9 ? std::clamp((v0 + v1) / 2, 0.0, 1.0)
-                                                   : (integral(v1) - integral(v0)) / (v1 - v0);
-    return 1 - above;
-}
-
 // A polygon's vertex, as Qt's rasteriser gets it: in 64ths of a pixel.
 struct Point {
     double x, y;
@@ -194,8 +184,17 @@ public:
         if (last == first + 1 && low >= first && high <= last) {
             // Within one row, the most common piece: its part is a trapezoid.
             edge_[first] += static_cast<float>(part * (last - (v0 + v1) / 2));
-        } else {
-            for (int r = first; r < last; ++r) edge_[r] += static_cast<float>(part * below(v0 - r, v1 - r));
+        } else if (high > low) {
+            // Across rows: in each, the width where the edge lies above the
+            // row counts whole, the width crossing it by its mean depth.
+            const double per_y = 1 / (high - low);
+            for (int r = first; r < last; ++r) {
+                const double a = std::max(low, static_cast<double>(r));
+                const double b = std::min(high, static_cast<double>(r + 1));
+                const double above = (a - low) * per_y;
+                const double across = (b - a) * per_y;
+                edge_[r] += static_cast<float>(part * (above + across * (r + 1 - (a + b) / 2)));
+            }
         }
         run_[last] += part;
         lo_ = std::min(lo_, first);
@@ -464,39 +463,73 @@ void fast_wave(QPainter& painter, const Band& band, const BarStyle& style, const
     end_scratch(painter, s);
 }
 
+// One dot of `w` by `d` pixels whose left edge lies `fx` past a pixel's and
+// whose bottom is a pixel's: Qt's ellipse, four cubics from the right end
+// clockwise, down first. The third and fourth are the first and second
+// turned half round about the centre, which Qt's flattening cuts the same
+// way: two are flattened, about the centre, and the others taken from them.
+QImage dot_picture(double fx, double w, double d, quint32 colour) {
+    constexpr double KAPPA = 0.5522847498;
+    Scratch s;
+    const int height = static_cast<int>(std::ceil(d));
+    s.image = QImage(static_cast<int>(std::ceil(fx + w)), height, QImage::Format_ARGB32_Premultiplied);
+    s.image.fill(Qt::transparent);
+    s.edge.assign(static_cast<std::size_t>(height) + 1, 0.0f);
+    s.run.assign(static_cast<std::size_t>(height) + 1, 0.0f);
+    const double rx = w / 2;
+    const double ry = d / 2;
+    const double cx = fx + rx;
+    const double cy = height - ry;
+    const double kx = rx * KAPPA;
+    const double ky = ry * KAPPA;
+    std::vector<Point> down_left;  // right end to bottom
+    std::vector<Point> to_left;    // bottom to left end
+    flatten({rx, 0}, {rx, ky}, {kx, ry}, {0, ry}, down_left);
+    flatten({0, ry}, {-kx, ry}, {-rx, ky}, {-rx, 0}, to_left);
+    // Lower chain, left to right: the second cubic backwards, then the first.
+    std::vector<Point> lower{fixed(cx - rx, cy)};
+    for (std::size_t k = to_left.size() - 1; k-- > 0;) lower.push_back(fixed(cx + to_left[k].x, cy + to_left[k].y));
+    lower.push_back(fixed(cx, cy + ry));
+    for (std::size_t k = down_left.size() - 1; k-- > 0;)
+        lower.push_back(fixed(cx + down_left[k].x, cy + down_left[k].y));
+    lower.push_back(fixed(cx + rx, cy));
+    // Upper chain: the third cubic (the first turned), then the fourth.
+    std::vector<Point> upper{fixed(cx - rx, cy)};
+    for (const Point& p : down_left) upper.push_back(fixed(cx - p.x, cy - p.y));
+    for (const Point& p : to_left) upper.push_back(fixed(cx - p.x, cy - p.y));
+    cover_between(upper, lower, s, colour, QRect());
+    return s.image;
+}
+
 void fast_dots(QPainter& painter, const Band& band, const BarStyle& style, const QRect& only, Scratch& s) {
     const quint32 colour = premultiplied(s, style.color);
-    // Qt's ellipse: four cubics from the right end clockwise (down first).
-    constexpr double KAPPA = 0.5522847498;
-    std::vector<Point> lower_back;
-    std::vector<Point> upper;
-    std::vector<Point> lower;
+    // Sizes and places in sixteenths of a pixel: a dot's height follows the
+    // music smoothly, and this way a few hundred pictures serve them all.
+    constexpr double GRID = 16;
+    const auto snap = [](double v) { return std::round(v * GRID) / GRID; };
+    const double w = snap(band.slot);
+    if (!s.dots) s.dots = std::make_unique<QCache<QByteArray, QImage>>(4 * 1024 * 1024);
     for (std::size_t i = 0; i < band.count(); ++i) {
-        const double d = std::min(band.slot, band.h(i));
         const double x = band.x(i);
-        const double y = band.bottom - d;
-        const double w = band.slot;
-        const double w2 = w / 2;
-        const double h2 = d / 2;
-        const double w2k = w2 * KAPPA;
-        const double h2k = h2 * KAPPA;
-        if (!only.isNull() && (x + w < only.left() || x > only.right() + 1)) continue;
-        const Point right{x + w, y + h2};
-        const Point bottom{x + w2, y + d};
-        const Point left{x, y + h2};
-        const Point top{x + w2, y};
-        lower_back.assign({right});
-        flatten(right, {x + w, y + h2 + h2k}, {x + w2 + w2k, y + d}, bottom, lower_back);
-        flatten(bottom, {x + w2 - w2k, y + d}, {x, y + h2 + h2k}, left, lower_back);
-        upper.assign({left});
-        flatten(left, {x, y + h2 - h2k}, {x + w2 - w2k, y}, top, upper);
-        flatten(top, {x + w2 + w2k, y}, {x + w, y + h2 - h2k}, right, upper);
-        for (Point& p : upper) p = fixed(p.x, p.y);
-        lower.clear();
-        for (auto it = lower_back.rbegin(); it != lower_back.rend(); ++it) lower.push_back(fixed(it->x, it->y));
-        cover_between(upper, lower, s, colour, only);
+        if (!only.isNull() && (x + band.slot < only.left() || x > only.right() + 1)) continue;
+        const double d = snap(std::min(band.slot, band.h(i)));
+        double left = std::floor(x);
+        double fx = snap(x - left);
+        if (fx >= 1) {
+            left += 1;
+            fx = 0;
+        }
+        QByteArray key(reinterpret_cast<const char*>(&colour), sizeof colour);
+        for (double v : {fx, w, d}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        const QImage* picture = s.dots->object(key);
+        if (!picture) {
+            auto* made = new QImage(dot_picture(fx, w, d, colour));
+            const int cost = static_cast<int>(made->sizeInBytes());
+            if (!s.dots->insert(key, made, cost)) continue;
+            picture = s.dots->object(key);
+        }
+        painter.drawImage(QPointF(left, std::ceil(band.bottom) - picture->height()), *picture);
     }
-    end_scratch(painter, s);
 }
 
 // What a bar's shape can reach in each theme: the bounds of everything the
@@ -596,7 +629,6 @@ void BarRenderer::paint(QPainter& painter, QSizeF area, const BarStyle& style, c
         begin_scratch(scratch_, area);
         fast_wave(painter, band, style, only, scratch_);
     } else if (fast && style.theme == VizTheme::Dots) {
-        begin_scratch(scratch_, area);
         fast_dots(painter, band, style, only, scratch_);
     } else {
         THEMES[static_cast<std::size_t>(style.theme)](painter, band, style);

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "visualizer/bar_heights.h"
 
+#include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -13,6 +14,7 @@
 #include <QSizeF>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,10 +46,12 @@ class BarRenderer {
 public:
     // How Dots and Wave reach a raster paint device: as QPainter shapes, one
     // per bar (Wave: one path), or, by default, through the renderer's own
-    // coverage of the same shapes in an image of its own, blitted once. The
-    // two differ by at most a few levels of alpha on edge pixels (see the
-    // renderer tests). Other devices and transformed painters always get the
-    // shapes, as do the other themes.
+    // coverage of the same shapes: Wave in an image of its own, blitted once,
+    // and each dot as a small picture kept for its size (the size taken in
+    // sixteenths of a pixel), blitted in place. Against the shapes, Wave
+    // differs by at most 3 levels of alpha on edge pixels and Dots by a few
+    // more (see the renderer tests). Other devices and transformed painters
+    // always get the shapes, as do the other themes.
     enum class Drawing { Fast, Shapes };
     void set_drawing(Drawing drawing) { drawing_ = drawing; }
 
@@ -84,6 +88,9 @@ public:
         std::vector<float> run;   // per row of one column: steps of the covered run
         QColor colour;            // and its premultiplied pixel, as Qt fills it
         quint32 pixel = 0;
+        // Dots drawn before, by their shape and colour, about 4 MB at most;
+        // made at the first dot.
+        std::unique_ptr<QCache<QByteArray, QImage>> dots;
     };
 
 private:

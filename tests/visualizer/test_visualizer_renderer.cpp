@@ -403,9 +403,11 @@ private Q_SLOTS:
         QCOMPARE(read_bar_style(*cfg_).position, position / 100.0);
     }
 
-    // Dots and Wave on a raster device are covered by the renderer itself:
-    // against the QPainter shapes, each pixel within 3 levels of 255 (an
-    // edge pixel's coverage rounds a little apart from Qt's rasteriser).
+    // Dots and Wave on a raster device are covered by the renderer itself.
+    // Against the QPainter shapes: Wave within 3 levels of 255 at every pixel
+    // (an edge pixel's coverage rounds a little apart from Qt's rasteriser);
+    // Dots, whose sizes and places are taken in sixteenths of a pixel, within
+    // 8 levels at nearly every painted pixel, and never as far as a quarter.
     void fast_drawing_matches_the_shapes_data() {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QSize>("area");
@@ -460,6 +462,8 @@ private Q_SLOTS:
                 renderer.paint(painter, area, read_bar_style(*cfg_));
             }
             int worst = 0;
+            int painted = 0;
+            int beyond = 0;  // pixels more than 8 levels apart
             QPoint at;
             for (int y = 0; y < area.height(); ++y) {
                 const auto* a = reinterpret_cast<const QRgb*>(images[0].constScanLine(y));
@@ -468,17 +472,27 @@ private Q_SLOTS:
                     const int d = std::max({std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
                                             std::abs(qGreen(a[x]) - qGreen(b[x])),
                                             std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                    painted += a[x] != 0 || b[x] != 0;
+                    beyond += d > 8;
                     if (d > worst) {
                         worst = d;
                         at = QPoint(x, y);
                     }
                 }
             }
-            QVERIFY2(worst <= 3, qPrintable(QString("round %1: %2 levels at (%3, %4)")
-                                                 .arg(round)
-                                                 .arg(worst)
-                                                 .arg(at.x())
-                                                 .arg(at.y())));
+            const QString where =
+                QString("round %1: %2 levels at (%3, %4), %5 of %6 painted pixels beyond 8")
+                    .arg(round)
+                    .arg(worst)
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(beyond)
+                    .arg(painted);
+            if (theme == "Wave") {
+                QVERIFY2(worst <= 3, qPrintable(where));
+            } else {
+                QVERIFY2(worst < 64 && beyond * 100 <= painted, qPrintable(where));
+            }
         }
     }
 
