@@ -99,7 +99,7 @@ bool PictureLayer::keep_loop(QSize size, qreal pixel_ratio) {
     if (!movie_ || gif_frames_ <= 0) return false;
     if (loop_.size != size || loop_.pixel_ratio != pixel_ratio || loop_.frames.empty()) {
         loop_ = Loop{size, pixel_ratio, {}};
-        const QSize pixels = size * pixel_ratio;
+        const QSize pixels = device_size(size, pixel_ratio);
         if (gif_frames_ * pixels.width() * pixels.height() * 4 <= LOOP_BUDGET)
             loop_.frames.resize(static_cast<std::size_t>(gif_frames_));
     }
@@ -125,16 +125,23 @@ const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
 
 QImage PictureLayer::compose(const QPixmap& source, QSize size, qreal pixel_ratio) {
     // Painted on transparent pixels, as the window's own paint starts, so the
-    // blit later gives exactly what painting in place would.
-    QImage image(size * pixel_ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(pixel_ratio);
+    // blit later gives exactly what painting in place would. Laid out in the
+    // device pixels the area covers: the picture is scaled once, from its own
+    // pixels to those, and tiled copies keep one picture pixel to one device
+    // pixel. The ratio is set afterwards, for the blit.
+    QImage image(device_size(size, pixel_ratio), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint_source(painter, source, size);
+    paint_source(painter, source, image.size());
     painter.end();
+    image.setDevicePixelRatio(pixel_ratio);
     return image;
+}
+
+QSize PictureLayer::device_size(QSize size, qreal pixel_ratio) {
+    return (QSizeF(size) * pixel_ratio).toSize();
 }
 
 void PictureLayer::paint(QPainter& painter, QSize area) { paint_source(painter, current_source(), area); }

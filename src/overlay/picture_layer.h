@@ -62,8 +62,11 @@ public:
 
     // The layer over (0, 0, size) at `pixel_ratio`, painted on transparent
     // pixels: the one kept from the last call when nothing it was painted from
-    // changed. Null when there is nothing to paint.
+    // changed. Null when there is nothing to paint. Its pixels are the
+    // device pixels of the area (device_size), its ratio `pixel_ratio`.
     const QImage* image(QSize size, qreal pixel_ratio);
+    // The device pixels an area of `size` covers at `pixel_ratio`.
+    static QSize device_size(QSize size, qreal pixel_ratio);
 
     // The current source laid out afresh onto `painter` over (0, 0, area),
     // without the kept layer.

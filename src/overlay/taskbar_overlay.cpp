@@ -158,10 +158,12 @@ void TaskbarOverlay::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // The picture layer is kept between repaints; the layers above it are
-    // painted every time. Only the repainted rectangles are blitted.
-    if (const QImage* layer = picture_->image(size(), devicePixelRatioF())) {
-        const qreal ratio = layer->devicePixelRatio();
-        if (ratio == 1.0) {
+    // painted every time. Only the repainted rectangles are blitted. Its
+    // ratio is the one this paint reaches the device with: the window's on
+    // screen, 1 when rendered into an image of plain pixels.
+    const qreal ratio = painter.deviceTransform().m11();
+    if (const QImage* layer = picture_->image(size(), ratio > 0 ? ratio : 1.0)) {
+        if (layer->devicePixelRatio() == 1.0) {
             for (const QRect& r : region) painter.drawImage(r.topLeft(), *layer, r);
         } else {
             // A logical rectangle need not be whole device pixels: one blit

@@ -343,6 +343,50 @@ private Q_SLOTS:
         QVERIFY(testing::render(*overlay) != held);
     }
 
+    // The window's own paint at the screen's device pixel ratio (run at 1 by
+    // default, and at 1.5 and 2 through QT_SCALE_FACTOR by ctest): a picture
+    // as large as the window's device pixels shows pixel for pixel, and
+    // tiled copies keep one picture pixel to one device pixel.
+    void picture_is_sharp_on_screen_data() {
+        QTest::addColumn<QString>("mode");
+        for (const char* mode : {"Stretch", "Fit", "Tile", "Mirror"}) QTest::newRow(mode) << QString(mode);
+    }
+
+    void picture_is_sharp_on_screen() {
+        QFETCH(QString, mode);
+        const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+        auto overlay = make_overlay();
+        overlay->resize(640, 32);
+        const QSize device = (QSizeF(640, 32) * ratio).toSize();
+        const bool tiled = mode == "Tile" || mode == "Mirror";
+        const QImage board = testing::checkerboard(tiled ? 7 : device.width(), tiled ? 5 : device.height());
+        const QString path = dirs_->root() + "/board.png";
+        QVERIFY(board.save(path, "PNG"));
+        cfg_.set("display_mode", mode.toStdString());
+        cfg_.set("file_path", path.toStdString());
+        overlay->apply_settings();
+        overlay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        QCOMPARE(overlay->devicePixelRatioF(), ratio);
+        const QImage shown = overlay->grab().toImage();
+        QCOMPARE(shown.size(), device);
+        const QString grey = testing::first_grey(shown);
+        QVERIFY2(grey.isEmpty(), qPrintable(grey));
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) {
+                const int sx = x % board.width();
+                const int sy = y % board.height();
+                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
+                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
+                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
+                                                  flip_y ? board.height() - 1 - sy : sy);
+                if (shown.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
+            }
+    }
+
     void tracking_tick() {
         auto overlay = make_overlay();
         taskbar_->rect.reset();

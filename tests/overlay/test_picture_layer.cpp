@@ -324,6 +324,52 @@ private Q_SLOTS:
             for (int col = 0; col < empty.width(); ++col) QCOMPARE(qAlpha(empty.pixel(col, row)), 0);
     }
 
+    // At any device pixel ratio the layer is laid out in device pixels: a
+    // picture as large as the device area shows pixel for pixel in Stretch
+    // and Fit (a one-pixel checkerboard stays black and white), and tiled
+    // copies keep one picture pixel to one device pixel.
+    void layer_is_in_device_pixels_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("area");  // logical
+        for (const char* mode : kModes)
+            for (double ratio : {1.0, 1.5, 2.0})
+                QTest::addRow("%s at %g", mode, ratio) << QString(mode) << ratio << QSize(640, 32);
+        QTest::newRow("Fit at 1.5, odd width") << "Fit" << 1.5 << QSize(683, 30);
+    }
+
+    void layer_is_in_device_pixels() {
+        QFETCH(QString, mode);
+        QFETCH(double, ratio);
+        QFETCH(QSize, area);
+        const QSize device = PictureLayer::device_size(area, ratio);
+        QCOMPARE(device, (QSizeF(area) * ratio).toSize());
+        const bool tiled = mode == "Tile" || mode == "Mirror" || mode == "Seamless";
+        // Tiled: a small board (too small for Seamless to feather).
+        const QImage board = tiled ? checkerboard(7, 5) : checkerboard(device.width(), device.height());
+        PictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.set_picture(QPixmap::fromImage(board));
+        const QImage* image = layer.image(area, ratio);
+        QVERIFY(image);
+        QCOMPARE(image->size(), device);
+        QCOMPARE(image->devicePixelRatio(), ratio);
+        const QString grey = first_grey(*image);
+        QVERIFY2(grey.isEmpty(), qPrintable(grey));
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) {
+                const int sx = x % board.width();
+                const int sy = y % board.height();
+                // Mirror turns every other copy; a checkerboard of odd sides turned is itself shifted.
+                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
+                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
+                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
+                                                  flip_y ? board.height() - 1 - sy : sy);
+                if (image->pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
+            }
+    }
+
     // The layer on its own: what makes it paint again, and what does not.
     void layer_is_made_again_only_for_a_change() {
         CountingPictureLayer layer;
