@@ -29,9 +29,10 @@ public:
     explicit TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer> layer = nullptr);
     ~TaskbarOverlay() override;
 
-    // Reads everything the overlay shows from `cfg`, the configuration behind
-    // its Settings, again: the picture's mode and Fit offsets and the number
-    // of bars. What they are painted from is kept when they did not change.
+    // Reads again what the overlay keeps of the configuration: the picture's
+    // mode and Fit offsets and the number of bars. `cfg` is the Config behind
+    // the overlay's Settings. Nothing kept is painted again for values that
+    // did not change.
     void set_config(Config& cfg);
     // Makes `path` the picture source: a GIF animation for names ending in
     // .gif (any case), a still picture otherwise, nothing when it is empty or missing.

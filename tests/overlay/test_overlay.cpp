@@ -558,14 +558,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
         PaintCounter paints;
         overlay->installEventFilter(&paints);
-        QTest::qWait(100);
-        QCOMPARE(paints.count, 0);
+        // Until the paints of showing it are over.
+        for (int last = -1; last != paints.count;) {
+            last = paints.count;
+            QTest::qWait(150);
+        }
+        const int before = paints.count;
         settings_->set_value(key.toUtf8().constData(), JsonValue::parse(value.toStdString()), Settings::Write::Later);
         if (repaints) {
-            QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 1000);
         } else {
             QTest::qWait(300);
-            QCOMPARE(paints.count, 0);
+            QCOMPARE(paints.count, before);
         }
     }
 
