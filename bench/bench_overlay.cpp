@@ -11,6 +11,13 @@
 //                afresh (what every frame cost before), `kept` takes the
 //                layer kept from the first loop
 //
+//   bars         the overlay shown (offscreen) over a still in Stretch, with
+//                the visualizer on, taking one audio block and painting what
+//                it asks for, backing store and all: `full` repaints the
+//                whole window for every block (as before), `partial` only
+//                what the block's bars move; blocks of music (every bar new),
+//                of a quiet passage (four bars move) and of silence
+//
 // The GIF sources are read from the files named by LUMISTRIP_BENCH_GIF (a
 // 1920x1080 GIF) and LUMISTRIP_BENCH_TINY_GIF (41x41), both made by
 // scripts/bench.sh; without them those cases are skipped.
@@ -19,13 +26,17 @@
 #include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
 #include "support/fake_taskbar.h"
+#include "visualizer/bar_heights.h"
 
 #include <QApplication>
 #include <QMovie>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 using namespace lumistrip;
 
@@ -122,6 +133,61 @@ void gif_frame(benchmark::State& state, const char* mode, bool tiny, bool kept) 
     }
 }
 
+enum class Blocks { music, few, silence };
+
+void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
+    Config cfg;
+    cfg.set("display_mode", "Stretch");
+    cfg.set("enable_glass_effect", true);
+    cfg.set("viz_enabled", true);
+    cfg.set("viz_theme", theme);
+    cfg.set("file_path", g_still.toStdString());
+    Settings settings(cfg);
+    // A taskbar where the tracking tick finds it, or the tick hides the window.
+    TaskbarOverlay overlay(settings, std::make_unique<testing::FakeTaskbar>(TaskbarRect{0, 0, 1920, 48}));
+    overlay.apply_settings();
+    overlay.resize(1920, 48);
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay)) {
+        state.SkipWithError("the overlay was not shown");
+        return;
+    }
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    overlay.installEventFilter(&paints);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> level(0.0, 1.0);
+    std::vector<BarHeights> blocks(64, BarHeights(64, 0.0));
+    BarHeights now(64, 0.3);
+    for (auto& block : blocks) {
+        if (kind == Blocks::music)
+            for (double& v : now) v = level(gen);
+        else if (kind == Blocks::few)
+            for (int k = 0; k < 4; ++k) now[gen() % 64] = level(gen);
+        block = kind == Blocks::silence ? BarHeights(64, 0.0) : now;
+    }
+    // Paint what the block made dirty, now, into the window's backing store
+    // (without the event loop's own round, which costs more than the paint).
+    const auto sync = [&] { QCoreApplication::sendPostedEvents(&overlay, QEvent::UpdateRequest); };
+    for (int i = 0; i < 30; ++i) {  // settled into the blocks' pattern
+        overlay.update_visualizer_data(blocks[static_cast<std::size_t>(i) % blocks.size()]);
+        sync();
+    }
+    paints.count = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        overlay.update_visualizer_data(blocks[next++ % blocks.size()]);
+        if (full) overlay.update();
+        sync();
+    }
+    state.counters["paints"] = benchmark::Counter(paints.count, benchmark::Counter::kAvgIterations);
+}
+
 void blit(benchmark::State& state) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QImage source(size, QImage::Format_ARGB32_Premultiplied);
@@ -162,6 +228,18 @@ PAINT_CASES(mirror_gif, "Mirror", Source::gif);
 PAINT_CASES(seamless_gif, "Seamless", Source::gif);
 BENCHMARK_CAPTURE(paint, repaint_seamless_41x41, "Seamless", Source::tiny, false)->Apply(small);
 BENCHMARK_CAPTURE(paint, first_paint_seamless_41x41, "Seamless", Source::tiny, true)->Apply(small);
+
+#define BAR_CASES(name, theme)                                                                              \
+    BENCHMARK_CAPTURE(bars, full_music_##name, theme, Blocks::music, true)->Unit(benchmark::kMicrosecond);    \
+    BENCHMARK_CAPTURE(bars, partial_music_##name, theme, Blocks::music, false)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(bars, full_quiet_##name, theme, Blocks::few, true)->Unit(benchmark::kMicrosecond);      \
+    BENCHMARK_CAPTURE(bars, partial_quiet_##name, theme, Blocks::few, false)->Unit(benchmark::kMicrosecond);  \
+    BENCHMARK_CAPTURE(bars, full_silence_##name, theme, Blocks::silence, true)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(bars, partial_silence_##name, theme, Blocks::silence, false)->Unit(benchmark::kMicrosecond)
+
+BAR_CASES(default, "Default");
+BAR_CASES(wave, "Wave");
+BAR_CASES(dots, "Dots");
 
 #define GIF_FRAME_CASES(name, mode)                                                          \
     BENCHMARK_CAPTURE(gif_frame, composed_##name, mode, false, false)->Apply(sizes);           \

@@ -647,12 +647,17 @@ QRegion BarRenderer::next_changes(QSizeF area, const BarStyle& style) const {
         return next.empty() && (!painted_ || painted_->drawn.empty()) ? QRegion() : QRegion(whole);
     const Band before = band_of(painted_->drawn, area, style);
     const Band after = band_of(next, area, style);
+    // Bars in groups of eight, each group one rectangle around its moved
+    // bars: a region of a few rectangles costs the window system and the
+    // repaint far less than one of 64, for little more area.
+    constexpr std::size_t GROUP = 8;
     QRegion changes;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (before.h(i) == after.h(i)) continue;
-        const QRectF both = extent(before, i, style.theme) | extent(after, i, style.theme);
+    for (std::size_t first = 0; first < next.size(); first += GROUP) {
+        QRectF moved;
+        for (std::size_t i = first; i < std::min(next.size(), first + GROUP); ++i)
+            if (before.h(i) != after.h(i)) moved |= extent(before, i, style.theme) | extent(after, i, style.theme);
         // One pixel more on every side for what antialiasing touches.
-        changes |= both.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+        if (!moved.isNull()) changes |= moved.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
     }
     return changes;
 }
