@@ -153,7 +153,14 @@ struct Point {
     double x, y;
 };
 
-Point fixed(double x, double y) { return {std::round(x * 64) / 64, std::round(y * 64) / 64}; }
+Point fixed(double x, double y) { return {qRound(x * 64) / 64.0, qRound(y * 64) / 64.0}; }
+
+// Sets the pixels of one row whose column's run [from, to) holds the row,
+// without a branch, so that it runs several pixels at a time.
+void fill_row(quint32* __restrict row, const int* __restrict from, const int* __restrict to, int n, int r,
+              quint32 colour) {
+    for (int x = 0; x < n; ++x) row[x] = (from[x] <= r) & (r < to[x]) ? colour : row[x];
+}
 
 // One column of pixels: the region below a top edge and above a bottom edge
 // (y down), added piece by piece, then blended into the scratch image.
@@ -208,6 +215,31 @@ public:
     // Covered down to the image's last row, with no bottom edge.
     void to_bottom() { hi_ = height_; }
 
+    // From now on, wholly covered runs of pixels on a transparent image are
+    // left to fill_deferred: a column's pixels lie a row apart in memory,
+    // and writing them one by one costs more than the rest of the work.
+    void defer(std::vector<int>& runs) {
+        width_ = s_.image.width();
+        runs.assign(2 * static_cast<std::size_t>(width_), 0);
+        deferred_ = runs.data();
+    }
+
+    // Writes the deferred runs of columns [x0, x1) in `colour`, row by row.
+    void fill_deferred(int x0, int x1, quint32 colour) {
+        if (!deferred_ || x0 >= x1) return;
+        const int* from = deferred_;
+        const int* to = deferred_ + width_;
+        int top = height_;
+        int bottom = 0;
+        for (int x = x0; x < x1; ++x) {
+            if (from[x] >= to[x]) continue;
+            top = std::min(top, from[x]);
+            bottom = std::max(bottom, to[x]);
+        }
+        for (int r = top; r < bottom; ++r)
+            fill_row(reinterpret_cast<quint32*>(bits_ + r * stride_) + x0, from + x0, to + x0, x1 - x0, r, colour);
+    }
+
     // Blends the column's coverage in `colour` (premultiplied) over column x
     // of the scratch image, as a solid fill of Qt's would, and starts afresh.
     void write(int x, quint32 colour) {
@@ -231,7 +263,11 @@ public:
                 run += run_[top_rows_];
                 run_[top_rows_] = 0;
                 const int alpha = std::clamp(static_cast<int>(run * 256), 0, 255);
-                if (alpha == 255 && qAlpha(colour) == 255) {
+                if (alpha == 255 && deferred_) {
+                    // Left for fill_deferred, row by row.
+                    deferred_[x] = top_rows_;
+                    deferred_[width_ + x] = bottom_rows_;
+                } else if (alpha == 255 && qAlpha(colour) == 255) {
                     for (int r = top_rows_; r < bottom_rows_; ++r)
                         *reinterpret_cast<quint32*>(column + r * stride_) = colour;
                 } else if (alpha > 0) {
@@ -275,6 +311,8 @@ private:
     qsizetype stride_;
     float* edge_;
     float* run_;
+    int* deferred_ = nullptr;  // per column its covered run's first row, then per column its past-last
+    int width_ = 0;
     int lo_ = 1 << 30;
     int hi_ = 0;
     int top_rows_ = 0;  // rows the top crosses end here
@@ -443,6 +481,38 @@ void cover_between(const std::vector<Point>& upper, const std::vector<Point>& lo
     }
 }
 
+// The region below a chain of straight pieces running left to right, down
+// to the image's last row, in one sweep over pieces and columns together.
+void cover_below(const std::vector<Point>& top, Scratch& s, quint32 colour, const QRect& only) {
+    if (top.size() < 2) return;
+    const auto [x0, x1] = columns(top.front().x, top.back().x, s.image.width(), only);
+    Column column(s);
+    column.defer(s.runs);
+    int x = x0;  // the column being gathered
+    for (std::size_t k = 0; k + 1 < top.size() && x < x1; ++k) {
+        const Point p = top[k];
+        const Point q = top[k + 1];
+        if (q.x <= p.x || q.x <= x) continue;
+        const double slope = (q.y - p.y) / (q.x - p.x);
+        double xa = std::max<double>(p.x, x);
+        while (xa < q.x && x < x1) {
+            const double xb = std::min<double>(q.x, x + 1);
+            column.edge(xb - xa, p.y + slope * (xa - p.x), p.y + slope * (xb - p.x), 1);
+            if (xb >= x + 1) {
+                column.to_bottom();
+                column.write(x, colour);
+                ++x;
+            }
+            xa = xb;
+        }
+    }
+    if (x < x1) {  // the last column, which the chain ends inside
+        column.to_bottom();
+        column.write(x, colour);
+    }
+    column.fill_deferred(x0, x1, colour);
+}
+
 void fast_wave(QPainter& painter, const Band& band, const BarStyle& style, const QRect& only, Scratch& s) {
     // paint_wave's path: from the band's bottom-left corner up to the first
     // slot centre, centre to centre by cubics, then down to the bottom.
@@ -458,8 +528,12 @@ void fast_wave(QPainter& painter, const Band& band, const BarStyle& style, const
         last = next;
     }
     for (const Point& p : exact) top.push_back(fixed(p.x, p.y));
-    const std::vector<Point> bottom{top.front(), {top.back().x, top.front().y}};
-    cover_between(top, bottom, s, premultiplied(s, style.color), only);
+    if (H >= s.image.height()) {
+        cover_below(top, s, premultiplied(s, style.color), only);
+    } else {
+        const std::vector<Point> bottom{top.front(), {top.back().x, top.front().y}};
+        cover_between(top, bottom, s, premultiplied(s, style.color), only);
+    }
     end_scratch(painter, s);
 }
 
