@@ -120,11 +120,12 @@ void paint_rgb_cycle(QPainter& painter, const Band& band, const BarStyle& style)
 // The fast drawing of Dots and Wave. Qt's path filling costs far more per
 // shape than the pixels it fills (its rasteriser keeps each row's cells in a
 // list it walks for every new cell, and every shape pays the set-up), so
-// here the same shapes are covered column by column into an image of our
-// own, blitted at once. Within one pixel column an edge is taken as a few
-// straight pieces whose coverage of each pixel is exact; a pixel's alpha and
-// its blend use Qt's own arithmetic, so covered and empty pixels are Qt's,
-// and edge pixels differ from Qt's by a few levels at most.
+// here the same shapes are cut into the same straight pieces as Qt's raster
+// engine cuts them, in 64ths of a pixel as it rounds them, and covered
+// column by column into an image of our own, each piece's part of a pixel
+// exactly. A pixel's alpha and its blend use Qt's own arithmetic: covered and
+// empty pixels are Qt's, edge pixels differ from Qt's by 3 levels at most.
+// Wave is one such image, blitted once; a dot is one kept per size.
 
 using Scratch = BarRenderer::Scratch;
 
