@@ -6,19 +6,37 @@
 //                file): the picture layer made again, the Seamless tile too,
 //                and blitted as the overlay's paint does
 //
-// A GIF source is read from the file named by LUMISTRIP_BENCH_GIF (made by
-// scripts/bench.sh); without it the GIF cases are skipped.
+//   gif_frame    one frame of a running GIF after its first loop, blitted as
+//                the overlay's paint does: `composed` lays the frame out
+//                afresh (what every frame cost before), `kept` takes the
+//                layer kept from the first loop
+//
+//   bars         the overlay shown (offscreen) over a still in Stretch, with
+//                the visualizer on, taking one audio block and painting what
+//                it asks for, backing store and all: `full` repaints the
+//                whole window for every block (as before), `partial` only
+//                what the block's bars move; blocks of music (every bar new),
+//                of a quiet passage (four bars move) and of silence
+//
+// The GIF sources are read from the files named by LUMISTRIP_BENCH_GIF (a
+// 1920x1080 GIF) and LUMISTRIP_BENCH_TINY_GIF (41x41), both made by
+// scripts/bench.sh; without them those cases are skipped.
 
 #include "config/settings.h"
 #include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
 #include "support/fake_taskbar.h"
+#include "visualizer/bar_heights.h"
 
 #include <QApplication>
+#include <QMovie>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 using namespace lumistrip;
 
@@ -27,6 +45,7 @@ namespace {
 QString g_still;  // a 1920x1080 still picture
 QString g_gif;    // a 1920x1080 GIF, or empty
 QString g_tiny;   // a 41x41 still: the most Seamless draws per paint
+QString g_tiny_gif;  // a 41x41 GIF, or empty
 
 enum class Source { still, gif, tiny };
 
@@ -75,6 +94,100 @@ void paint(benchmark::State& state, const char* mode, Source source, bool first)
     }
 }
 
+// The layer's own composing, reachable from here.
+class ComposingLayer final : public PictureLayer {
+public:
+    QImage compose_now(QSize size) { return compose(current_source(), size, 1.0); }
+};
+
+void gif_frame(benchmark::State& state, const char* mode, bool tiny, bool kept) {
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QString file = tiny ? g_tiny_gif : g_gif;
+    if (file.isEmpty()) {
+        state.SkipWithError("no GIF (set LUMISTRIP_BENCH_GIF and LUMISTRIP_BENCH_TINY_GIF)");
+        return;
+    }
+    ComposingLayer layer;
+    layer.set_mode(keys::display_mode.read(mode));
+    layer.load_file(file);
+    auto* movie = layer.findChild<QMovie*>();
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](const QImage& image) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    };
+    // The first loop, which composes and keeps.
+    for (int i = 0; i <= movie->frameCount(); ++i) {
+        movie->jumpToNextFrame();
+        paint(*layer.image(size, 1.0));
+    }
+    for (auto _ : state) {
+        movie->jumpToNextFrame();
+        if (kept)
+            paint(*layer.image(size, 1.0));
+        else
+            paint(layer.compose_now(size));
+    }
+}
+
+enum class Blocks { music, few, silence };
+
+void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
+    Config cfg;
+    cfg.set("display_mode", "Stretch");
+    cfg.set("enable_glass_effect", true);
+    cfg.set("viz_enabled", true);
+    cfg.set("viz_theme", theme);
+    cfg.set("file_path", g_still.toStdString());
+    Settings settings(cfg);
+    // A taskbar where the tracking tick finds it, or the tick hides the window.
+    TaskbarOverlay overlay(settings, std::make_unique<testing::FakeTaskbar>(TaskbarRect{0, 0, 1920, 48}));
+    overlay.apply_settings();
+    overlay.resize(1920, 48);
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay)) {
+        state.SkipWithError("the overlay was not shown");
+        return;
+    }
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    overlay.installEventFilter(&paints);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> level(0.0, 1.0);
+    std::vector<BarHeights> blocks(64, BarHeights(64, 0.0));
+    BarHeights now(64, 0.3);
+    for (auto& block : blocks) {
+        if (kind == Blocks::music)
+            for (double& v : now) v = level(gen);
+        else if (kind == Blocks::few)
+            for (int k = 0; k < 4; ++k) now[gen() % 64] = level(gen);
+        block = kind == Blocks::silence ? BarHeights(64, 0.0) : now;
+    }
+    // Paint what the block made dirty, now, into the window's backing store
+    // (without the event loop's own round, which costs more than the paint).
+    const auto sync = [&] { QCoreApplication::sendPostedEvents(&overlay, QEvent::UpdateRequest); };
+    for (int i = 0; i < 30; ++i) {  // settled into the blocks' pattern
+        overlay.update_visualizer_data(blocks[static_cast<std::size_t>(i) % blocks.size()]);
+        sync();
+    }
+    paints.count = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        overlay.update_visualizer_data(blocks[next++ % blocks.size()]);
+        if (full) overlay.update();
+        sync();
+    }
+    state.counters["paints"] = benchmark::Counter(paints.count, benchmark::Counter::kAvgIterations);
+}
+
 void blit(benchmark::State& state) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QImage source(size, QImage::Format_ARGB32_Premultiplied);
@@ -116,6 +229,30 @@ PAINT_CASES(seamless_gif, "Seamless", Source::gif);
 BENCHMARK_CAPTURE(paint, repaint_seamless_41x41, "Seamless", Source::tiny, false)->Apply(small);
 BENCHMARK_CAPTURE(paint, first_paint_seamless_41x41, "Seamless", Source::tiny, true)->Apply(small);
 
+#define BAR_CASES(name, theme)                                                                              \
+    BENCHMARK_CAPTURE(bars, full_music_##name, theme, Blocks::music, true)->Unit(benchmark::kMicrosecond);    \
+    BENCHMARK_CAPTURE(bars, partial_music_##name, theme, Blocks::music, false)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(bars, full_quiet_##name, theme, Blocks::few, true)->Unit(benchmark::kMicrosecond);      \
+    BENCHMARK_CAPTURE(bars, partial_quiet_##name, theme, Blocks::few, false)->Unit(benchmark::kMicrosecond);  \
+    BENCHMARK_CAPTURE(bars, full_silence_##name, theme, Blocks::silence, true)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(bars, partial_silence_##name, theme, Blocks::silence, false)->Unit(benchmark::kMicrosecond)
+
+BAR_CASES(default, "Default");
+BAR_CASES(wave, "Wave");
+BAR_CASES(dots, "Dots");
+
+#define GIF_FRAME_CASES(name, mode)                                                          \
+    BENCHMARK_CAPTURE(gif_frame, composed_##name, mode, false, false)->Apply(sizes);           \
+    BENCHMARK_CAPTURE(gif_frame, kept_##name, mode, false, true)->Apply(sizes);                \
+    BENCHMARK_CAPTURE(gif_frame, composed_##name##_41x41, mode, true, false)->Apply(small);    \
+    BENCHMARK_CAPTURE(gif_frame, kept_##name##_41x41, mode, true, true)->Apply(small)
+
+GIF_FRAME_CASES(stretch, "Stretch");
+GIF_FRAME_CASES(fit, "Fit");
+GIF_FRAME_CASES(tile, "Tile");
+GIF_FRAME_CASES(mirror, "Mirror");
+GIF_FRAME_CASES(seamless, "Seamless");
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -130,6 +267,7 @@ int main(int argc, char** argv) {
     g_still = dir.filePath("still.png");
     still.save(g_still);
     g_gif = qEnvironmentVariable("LUMISTRIP_BENCH_GIF");
+    g_tiny_gif = qEnvironmentVariable("LUMISTRIP_BENCH_TINY_GIF");
     QImage tiny(41, 41, QImage::Format_RGB32);
     tiny.fill(QColor(200, 120, 40));
     g_tiny = dir.filePath("tiny.png");

@@ -1,7 +1,10 @@
 // The visualizer's two costs per audio block: compute_bar_heights on a stereo
 // block (2048 values, 64 bars) beside the bare FFTW transform it is built on,
 // and the bars' paint per theme on a 1920 x 48 overlay, with the style read
-// from the settings as the overlay does at every paint.
+// from the settings as the overlay does at every paint. Dots and Wave also
+// as QPainter shapes (`shapes_`), the way every paint drew them before the
+// renderer covered them itself. The `moving_` cases give the renderer a new
+// block at every paint, as music does.
 
 #include "config/settings.h"
 #include "visualizer/bar_renderer.h"
@@ -58,18 +61,24 @@ void bar_heights(benchmark::State& state) {
     }
 }
 
-void paint(benchmark::State& state, const char* theme) {
+void paint(benchmark::State& state, const char* theme, BarRenderer::Drawing drawing, bool moving) {
     Config cfg;
     cfg.set("viz_theme", theme);
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> level(0.0, 1.0);
     BarHeights heights(64);
     for (double& v : heights) v = level(gen);
+    std::vector<BarHeights> blocks(97, heights);
+    for (auto& block : blocks)
+        for (double& v : block) v = level(gen);
+    std::size_t next = 0;
     BarRenderer renderer;
+    renderer.set_drawing(drawing);
     renderer.reset(heights);
     const QSizeF area(1920, 48);
     QImage target(1920, 48, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        if (moving) renderer.set_heights(blocks[next++ % blocks.size()]);
         target.fill(Qt::transparent);
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -94,13 +103,22 @@ void clear_only(benchmark::State& state) {
 BENCHMARK(fftw_r2c)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bar_heights)->Args({2048, 64})->Args({1024, 64})->Args({2048, 512})->Unit(benchmark::kMicrosecond);
 BENCHMARK(clear_only)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, default, "Default")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, gradient, "Gradient")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, step, "Step")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, dots, "Dots")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, wave, "Wave")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, mirror, "Mirror")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(paint, rgb_cycle, "RGB Cycle")->Unit(benchmark::kMicrosecond);
+constexpr auto FAST = BarRenderer::Drawing::Fast;
+constexpr auto SHAPES = BarRenderer::Drawing::Shapes;
+BENCHMARK_CAPTURE(paint, default, "Default", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, gradient, "Gradient", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, step, "Step", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, dots, "Dots", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, shapes_dots, "Dots", SHAPES, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, wave, "Wave", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, shapes_wave, "Wave", SHAPES, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, mirror, "Mirror", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, rgb_cycle, "RGB Cycle", FAST, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, moving_default, "Default", FAST, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, moving_dots, "Dots", FAST, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, moving_shapes_dots, "Dots", SHAPES, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, moving_wave, "Wave", FAST, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paint, moving_shapes_wave, "Wave", SHAPES, true)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

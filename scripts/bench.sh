@@ -14,10 +14,12 @@ trap '"$root/scripts/env/pulse.sh" stop >/dev/null 2>&1 || true; rm -rf "$tmp"' 
 export PULSE_SERVER=unix:$LUMISTRIP_PULSE_DIR/pulse/native
 # A 1920x1080 two-frame GIF for the animated cases.
 convert -size 1920x1080 gradient:navy-magenta gradient:magenta-navy -loop 0 "$tmp/big.gif"
+# A 41x41 four-frame GIF: the most tiled copies per frame.
+convert -size 41x41 xc:orange xc:teal xc:plum xc:gold -loop 0 "$tmp/tiny.gif"
 for b in "$root"/build/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  LUMISTRIP_BENCH_GIF=$tmp/big.gif "$b" --benchmark_min_time=0.2
+  LUMISTRIP_BENCH_GIF=$tmp/big.gif LUMISTRIP_BENCH_TINY_GIF=$tmp/tiny.gif "$b" --benchmark_min_time=0.2
 done
 unset PULSE_SERVER LUMISTRIP_PULSE_DIR
 echo "== the program on the test desktop, overlay shown, 30 s"

@@ -6,6 +6,7 @@
 #include "winsys/registry.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <iostream>
 
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
     }
     // Without a registry, the theme values live beside the configuration.
     set_registry_store_dir(CONFIG_DIR.toStdString());
+    // Sizes in the settings window follow the screen's scale, unrounded (a
+    // 150 % screen gets 1.5, not 2); icons come at the device pixels asked
+    // for. All three must be set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     TrayApp tray(argc, argv);
     return tray.run();
 }

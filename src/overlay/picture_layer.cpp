@@ -1,6 +1,9 @@
 #include "overlay/picture_layer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 
@@ -15,27 +18,52 @@ PictureLayer::~PictureLayer() = default;
 void PictureLayer::drop_source() {
     composed_.reset();
     blended_tile_.reset();
+    loop_ = Loop();
     if (movie_) {
         disconnect(movie_, &QMovie::frameChanged, this, nullptr);
         movie_->stop();
-        delete movie_;
+        delete movie_;  // and its buffer, a child of it
         movie_ = nullptr;
     }
+    gif_bytes_.clear();
+    gif_frames_ = 0;
     still_ = QPixmap();
 }
 
 void PictureLayer::load_file(const QString& path) {
     drop_source();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
-        movie_ = new QMovie(path, QByteArray(), this);
-        if (movie_->isValid()) {
-            connect(movie_, &QMovie::frameChanged, this, &PictureLayer::frame_changed);
-            movie_->start();
-        }
-    } else {
+    if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
         still_ = QPixmap(path);
+        return;
     }
+    // From a file, QMovie opens it anew at the start of every loop; from
+    // memory it only rewinds.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) gif_bytes_ = file.readAll();
+    QBuffer probe(&gif_bytes_);
+    QImageReader reader(&probe);
+    const QSize frame = reader.size();
+    const qint64 count = reader.imageCount();
+    gif_frames_ = count;
+
+    movie_ = new QMovie(this);
+    auto* device = new QBuffer(&gif_bytes_, movie_);
+    device->open(QIODevice::ReadOnly);
+    movie_->setDevice(device);
+    if (frame.isValid() && count > 0 && count * frame.width() * frame.height() * 4 <= FRAME_BUDGET)
+        movie_->setCacheMode(QMovie::CacheAll);
+    if (!movie_->isValid()) return;
+    connect(movie_, &QMovie::frameChanged, this, &PictureLayer::frame_changed);
+    // The first frame is read now, shown or not.
+    movie_->start();
+    if (!running_) movie_->setPaused(true);
+}
+
+void PictureLayer::set_running(bool running) {
+    if (running == running_) return;
+    running_ = running;
+    if (movie_ && movie_->state() != QMovie::NotRunning) movie_->setPaused(!running);
 }
 
 void PictureLayer::set_picture(const QPixmap& picture) {
@@ -47,6 +75,7 @@ void PictureLayer::set_mode(DisplayMode mode) {
     if (mode == mode_) return;
     mode_ = mode;
     composed_.reset();  // the feathered tile depends on the source alone
+    loop_.frames.clear();
 }
 
 void PictureLayer::set_fit_offsets(int x, int y) {
@@ -55,7 +84,10 @@ void PictureLayer::set_fit_offsets(int x, int y) {
     if (x == x_offset_ && y == y_offset_) return;
     x_offset_ = x;
     y_offset_ = y;
-    if (mode_ == DisplayMode::Fit) composed_.reset();
+    if (mode_ == DisplayMode::Fit) {
+        composed_.reset();
+        loop_.frames.clear();
+    }
 }
 
 QPixmap PictureLayer::current_source() const {
@@ -63,9 +95,28 @@ QPixmap PictureLayer::current_source() const {
     return still_;
 }
 
+bool PictureLayer::keep_loop(QSize size, qreal pixel_ratio) {
+    if (!movie_ || gif_frames_ <= 0) return false;
+    if (loop_.size != size || loop_.pixel_ratio != pixel_ratio || loop_.frames.empty()) {
+        loop_ = Loop{size, pixel_ratio, {}};
+        const QSize pixels = device_size(size, pixel_ratio);
+        if (gif_frames_ * pixels.width() * pixels.height() * 4 <= LOOP_BUDGET)
+            loop_.frames.resize(static_cast<std::size_t>(gif_frames_));
+    }
+    return !loop_.frames.empty();
+}
+
 const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
     const QPixmap source = current_source();
     if (source.isNull() || size.width() <= 0 || size.height() <= 0) return nullptr;
+    if (keep_loop(size, pixel_ratio)) {
+        const int n = movie_->currentFrameNumber();
+        if (n >= 0 && static_cast<std::size_t>(n) < loop_.frames.size()) {
+            QImage& kept = loop_.frames[static_cast<std::size_t>(n)];
+            if (kept.isNull()) kept = compose(source, size, pixel_ratio);
+            return &kept;
+        }
+    }
     const auto& c = composed_;
     if (c && c->source_key == source.cacheKey() && c->size == size && c->pixel_ratio == pixel_ratio) return &c->image;
     composed_ = Composed{source.cacheKey(), size, pixel_ratio, compose(source, size, pixel_ratio)};
@@ -74,16 +125,23 @@ const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
 
 QImage PictureLayer::compose(const QPixmap& source, QSize size, qreal pixel_ratio) {
     // Painted on transparent pixels, as the window's own paint starts, so the
-    // blit later gives exactly what painting in place would.
-    QImage image(size * pixel_ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(pixel_ratio);
+    // blit later gives exactly what painting in place would. Laid out in the
+    // device pixels the area covers: the picture is scaled once, from its own
+    // pixels to those, and tiled copies keep one picture pixel to one device
+    // pixel. The ratio is set afterwards, for the blit.
+    QImage image(device_size(size, pixel_ratio), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint_source(painter, source, size);
+    paint_source(painter, source, image.size());
     painter.end();
+    image.setDevicePixelRatio(pixel_ratio);
     return image;
+}
+
+QSize PictureLayer::device_size(QSize size, qreal pixel_ratio) {
+    return (QSizeF(size) * pixel_ratio).toSize();
 }
 
 void PictureLayer::paint(QPainter& painter, QSize area) { paint_source(painter, current_source(), area); }

@@ -4,6 +4,14 @@
 // area in one of the display modes. What a repaint blits is composed once and
 // kept until the source, the mode, the Fit offsets, the size or the pixel
 // ratio change; the visualizer's repaints, about 47 a second, change none.
+//
+// A GIF is read from its file once and played from memory. Its frames are
+// kept decoded (QMovie::CacheAll) while all of them fit in FRAME_BUDGET, and
+// its composed layers, one per frame, while all of them fit in LOOP_BUDGET:
+// from the second loop on, a frame is then a blit of a kept layer, with no
+// decoding and no composing. A larger GIF is decoded (and composed) frame by
+// frame as before. A paused layer (the overlay hidden or switched off) plays
+// nothing and holds its current frame.
 
 #include "config/settings.h"
 
@@ -14,6 +22,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QMovie;
 class QPainter;
@@ -26,6 +35,9 @@ class PictureLayer : public QObject {
 public:
     // How far neighbouring Seamless copies overlap, feathered over that width.
     static constexpr int BLEND_WIDTH = 40;
+    // Bytes a GIF may keep: its decoded frames, and its composed layers.
+    static constexpr qint64 FRAME_BUDGET = 32 * 1024 * 1024;
+    static constexpr qint64 LOOP_BUDGET = 32 * 1024 * 1024;
 
     explicit PictureLayer(QObject* parent = nullptr);
     ~PictureLayer() override;
@@ -39,6 +51,10 @@ public:
     // bg_x_offset and bg_y_offset in percent: where Fit puts the picture in
     // the room it leaves. The other modes do not use them.
     void set_fit_offsets(int x, int y);
+    // A running GIF plays only while the layer runs; a paused one holds its
+    // frame and goes on from it. Running by default.
+    void set_running(bool running);
+    bool running() const { return running_; }
 
     // The picture shown now: the running GIF's frame, the still, or a null
     // pixmap when there is none.
@@ -46,8 +62,11 @@ public:
 
     // The layer over (0, 0, size) at `pixel_ratio`, painted on transparent
     // pixels: the one kept from the last call when nothing it was painted from
-    // changed. Null when there is nothing to paint.
+    // changed. Null when there is nothing to paint. Its pixels are the
+    // device pixels of the area (device_size), its ratio `pixel_ratio`.
     const QImage* image(QSize size, qreal pixel_ratio);
+    // The device pixels an area of `size` covers at `pixel_ratio`.
+    static QSize device_size(QSize size, qreal pixel_ratio);
 
     // The current source laid out afresh onto `painter` over (0, 0, area),
     // without the kept layer.
@@ -68,6 +87,9 @@ protected:
 
 private:
     void drop_source();
+    // Whether the composed layers of the running GIF can be kept for `size`
+    // at `pixel_ratio`, one per frame; resets them when that changed.
+    bool keep_loop(QSize size, qreal pixel_ratio);
     void paint_source(QPainter& painter, const QPixmap& source, QSize area);
     void paint_scaled(QPainter& painter, const QPixmap& source, QSize area) const;
     void paint_tiled(QPainter& painter, const QPixmap& source, QSize area) const;
@@ -75,6 +97,9 @@ private:
     void paint_seamless_tiled(QPainter& painter, const QPixmap& source, QSize area);
 
     QMovie* movie_ = nullptr;  // a child of the layer while set
+    QByteArray gif_bytes_;     // the GIF's file, read once
+    qint64 gif_frames_ = 0;
+    bool running_ = true;
     QPixmap still_;
     DisplayMode mode_ = DisplayMode::Stretch;
     int x_offset_ = 50;
@@ -93,6 +118,15 @@ private:
         QPixmap tile;
     };
     std::optional<BlendedTile> blended_tile_;
+
+    // One composed layer per frame of the running GIF, by frame number, for
+    // one size and ratio; empty when they would not fit in LOOP_BUDGET.
+    struct Loop {
+        QSize size;
+        qreal pixel_ratio = 0;
+        std::vector<QImage> frames;
+    };
+    Loop loop_;
 };
 
 }  // namespace lumistrip

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -44,6 +45,7 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     connect(&settings_, &Settings::changed, this, &TaskbarOverlay::follow_setting);
 
     hide();
+    picture_->set_running(false);
     set_config(settings_.config());
 }
 
@@ -86,7 +88,18 @@ void TaskbarOverlay::follow_setting(const QString& key) {
 
 void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     bars_.set_heights(data);
-    update();
+    // Hidden or without bars, nothing is painted, and nothing smoothed.
+    if (!isVisible() || !settings_.get(keys::viz_enabled)) return;
+    const QRegion changes = bars_.next_changes(size(), read_bar_style(settings_.config()));
+    if (changes.isEmpty() && !bars_pending_) {
+        // The same pixels again (silence among them): the smoothing of the
+        // repaint, without the repaint.
+        bars_.step();
+        return;
+    }
+    // Only what moves; a repaint already asked for grows by it.
+    bars_pending_ = true;
+    update(changes);
 }
 
 void TaskbarOverlay::load_file(const QString& path) {
@@ -128,21 +141,50 @@ void TaskbarOverlay::force_position(const TaskbarRect& rect) {
         layer_->place_window(static_cast<std::uintptr_t>(winId()), rect);
 }
 
-void TaskbarOverlay::paintEvent(QPaintEvent*) {
+void TaskbarOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The held frame is painted with the window; the next one follows on time.
+    picture_->set_running(true);
+}
+
+void TaskbarOverlay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    picture_->set_running(false);
+}
+
+void TaskbarOverlay::paintEvent(QPaintEvent* event) {
+    bars_pending_ = false;
+    const QRegion& region = event->region();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // The picture layer is kept between repaints; the layers above it are
-    // painted every time.
-    if (const QImage* layer = picture_->image(size(), devicePixelRatioF())) painter.drawImage(0, 0, *layer);
+    // painted every time. Only the repainted rectangles are blitted. Its
+    // ratio is the one this paint reaches the device with: the window's on
+    // screen, 1 when rendered into an image of plain pixels.
+    const qreal ratio = painter.deviceTransform().m11();
+    if (const QImage* layer = picture_->image(size(), ratio > 0 ? ratio : 1.0)) {
+        if (layer->devicePixelRatio() == 1.0) {
+            for (const QRect& r : region) painter.drawImage(r.topLeft(), *layer, r);
+        } else {
+            // A logical rectangle need not be whole device pixels: one blit
+            // of all, clipped to the region.
+            painter.drawImage(0, 0, *layer);
+        }
+    }
 
-    if (settings_.get(keys::viz_enabled)) paint_visualizer(painter);
+    if (settings_.get(keys::viz_enabled)) paint_visualizer(painter, region);
     if (settings_.get(keys::enable_glass_effect)) paint_glass_effect(painter);
 }
 
-void TaskbarOverlay::paint_visualizer(QPainter& painter) {
-    bars_.paint(painter, QSizeF(width(), height()), read_bar_style(settings_.config()));
+void TaskbarOverlay::paint_visualizer(QPainter& painter, const QRegion& region) {
+    const BarStyle style = read_bar_style(settings_.config());
+    const QRegion changes = bars_.next_changes(size(), style);
+    bars_.paint(painter, QSizeF(width(), height()), style, region.boundingRect());
+    // Bars that moved outside this repaint (an expose of part of the window)
+    // show old pixels there: the next repaint takes all of them.
+    if (!changes.subtracted(region).isEmpty()) update(changes.boundingRect());
 }
 
 void TaskbarOverlay::paint_glass_effect(QPainter& painter) {

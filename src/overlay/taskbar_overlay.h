@@ -52,13 +52,17 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A GIF plays only while the window is shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // A setting changed through Settings; only the overlay's own are followed.
     void follow_setting(const QString& key);
     void read_picture_settings(const Config& cfg);
-    // Smooths the bar heights once and draws them in the chosen theme.
-    void paint_visualizer(QPainter& painter);
+    // Smooths the bar heights once and draws them in the chosen theme, over
+    // `region` of the window.
+    void paint_visualizer(QPainter& painter, const QRegion& region);
     void paint_glass_effect(QPainter& painter);
 
     Settings& settings_;
@@ -66,6 +70,8 @@ private:
     PictureLayer* picture_;  // a child of the overlay
     BarRenderer bars_;
     QTimer* reposition_timer_ = nullptr;
+    // A repaint for the bars is asked for and not yet painted.
+    bool bars_pending_ = false;
 };
 
 }  // namespace lumistrip

@@ -136,13 +136,22 @@ std::optional<QIcon> CpuPetManager::get_next_frame() {
     QColor colour = read(_cfg, keys::pet_tint_color);
     colour.setAlpha(static_cast<int>(std::trunc(read(_cfg, keys::pet_tint_opacity) * 2.55)));
 
-    QPixmap pixmap = frame.pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off);
-    if (!pixmap.isNull()) {
+    // Every size the frame has, tinted, so that the tray takes the one it
+    // asks for (more device pixels on a scaled screen) instead of scaling 32.
+    QList<QSize> sizes = frame.availableSizes();
+    if (sizes.isEmpty()) sizes << QSize(32, 32);
+    QIcon tinted;
+    for (const QSize& size : sizes) {
+        QPixmap pixmap = frame.pixmap(size, QIcon::Normal, QIcon::Off);
+        if (pixmap.isNull()) continue;
+        pixmap.setDevicePixelRatio(1.0);  // tinted at its own pixels
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         painter.fillRect(pixmap.rect(), colour);
+        painter.end();
+        tinted.addPixmap(pixmap);
     }
-    return QIcon(pixmap);
+    return tinted;
 }
 
 }  // namespace lumistrip

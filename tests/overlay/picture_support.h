@@ -51,6 +51,26 @@ inline QImage translucent_image(int w, int h) {
     return image;
 }
 
+// A checkerboard of one-pixel squares, black and white.
+inline QImage checkerboard(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return image;
+}
+
+// The first pixel of `image` that is neither black nor white (nor clear), or
+// an empty text.
+inline QString first_grey(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) != 0 && p != qRgb(0, 0, 0) && p != qRgb(255, 255, 255))
+                return QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(p, 8, 16, QChar('0'));
+        }
+    return QString();
+}
+
 // The layer composed for an area of `size`, as the window would get it: blitted
 // onto transparent pixels of `format`.
 inline QImage composed(PictureLayer& layer, QSize size, QImage::Format format = QImage::Format_ARGB32) {

@@ -9,6 +9,7 @@
 #include "support/program_dirs.h"
 
 #include <QMovie>
+#include <QSignalSpy>
 #include <QPainter>
 #include <QTimer>
 #include <QtTest>
@@ -231,6 +232,8 @@ private Q_SLOTS:
         const QString dir = dirs_->root();
         auto overlay = make_overlay();
         overlay->resize(800, 40);
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->show_overlay();  // a GIF plays only while the overlay is shown
         const auto movies = [&] { return overlay->findChildren<QMovie*>().size(); };
         // A running GIF: what the overlay shows changes by itself.
         const auto animates = [&] {
@@ -292,6 +295,96 @@ private Q_SLOTS:
         const int settled = paints.count;
         QTest::qWait(500);
         QCOMPARE(paints.count, settled);
+    }
+
+    // Hidden, switched off or without a taskbar, the overlay plays nothing and
+    // holds its frame; shown again, it shows that frame and plays on.
+    void gif_is_held_while_hidden_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("switched off") << "switched off";
+        QTest::newRow("taskbar gone") << "taskbar gone";
+    }
+
+    void gif_is_held_while_hidden() {
+        QFETCH(QString, how);
+        cfg_.set("file_path", kCatsGif.toStdString());
+        auto overlay = make_overlay();  // no taskbar yet: the tracking tick leaves it hidden
+        overlay->resize(800, 40);
+        overlay->apply_settings();
+        auto* picture = overlay->findChild<PictureLayer*>();
+        QVERIFY(picture);
+        QSignalSpy frames(picture, &PictureLayer::frame_changed);
+        QTest::qWait(400);  // three frames' time, never shown yet
+        QCOMPARE(frames.count(), 0);
+        QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());  // its first frame is there
+
+        taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        overlay->show_overlay();
+        QVERIFY(frames.wait(2000));
+        QVERIFY(frames.wait(2000));
+        if (how == "switched off")
+            change(*settings_, keys::overlay_enabled, false);
+        else
+            taskbar_->rect.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 1000);
+        const QImage held = testing::render(*overlay);
+        frames.clear();
+        QTest::qWait(600);
+        QCOMPARE(frames.count(), 0);
+        QCOMPARE(testing::render(*overlay), held);
+
+        if (how == "switched off")
+            change(*settings_, keys::overlay_enabled, true);
+        else
+            taskbar_->rect = TaskbarRect{0, 560, 800, 600};
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 1000);
+        QCOMPARE(testing::render(*overlay), held);
+        QVERIFY(frames.wait(2000));
+        QVERIFY(testing::render(*overlay) != held);
+    }
+
+    // The window's own paint at the screen's device pixel ratio (run at 1 by
+    // default, and at 1.5 and 2 through QT_SCALE_FACTOR by ctest): a picture
+    // as large as the window's device pixels shows pixel for pixel, and
+    // tiled copies keep one picture pixel to one device pixel.
+    void picture_is_sharp_on_screen_data() {
+        QTest::addColumn<QString>("mode");
+        for (const char* mode : {"Stretch", "Fit", "Tile", "Mirror"}) QTest::newRow(mode) << QString(mode);
+    }
+
+    void picture_is_sharp_on_screen() {
+        QFETCH(QString, mode);
+        const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+        auto overlay = make_overlay();
+        overlay->resize(640, 32);
+        const QSize device = (QSizeF(640, 32) * ratio).toSize();
+        const bool tiled = mode == "Tile" || mode == "Mirror";
+        const QImage board = testing::checkerboard(tiled ? 7 : device.width(), tiled ? 5 : device.height());
+        const QString path = dirs_->root() + "/board.png";
+        QVERIFY(board.save(path, "PNG"));
+        cfg_.set("display_mode", mode.toStdString());
+        cfg_.set("file_path", path.toStdString());
+        overlay->apply_settings();
+        overlay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        QCOMPARE(overlay->devicePixelRatioF(), ratio);
+        const QImage shown = overlay->grab().toImage();
+        QCOMPARE(shown.size(), device);
+        const QString grey = testing::first_grey(shown);
+        QVERIFY2(grey.isEmpty(), qPrintable(grey));
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) {
+                const int sx = x % board.width();
+                const int sy = y % board.height();
+                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
+                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
+                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
+                                                  flip_y ? board.height() - 1 - sy : sy);
+                if (shown.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
+            }
     }
 
     void tracking_tick() {

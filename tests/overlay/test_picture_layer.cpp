@@ -178,6 +178,100 @@ private Q_SLOTS:
                                                     .arg(distortion)));
     }
 
+    // From the second loop on, every frame's layer is the one kept from the
+    // first, in every mode, the same pixels as painting the frame afresh.
+    void gif_loop_is_kept_data() {
+        QTest::addColumn<QString>("mode");
+        for (const char* mode : kModes) QTest::newRow(mode) << QString(mode);
+    }
+
+    void gif_loop_is_kept() {
+        QFETCH(QString, mode);
+        const QSize size(1280, 40);
+        CountingPictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.load_file(kCatsGif);
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        QHash<QByteArray, qint64> first_loop;  // layer key by frame pixels
+        const auto frame_bytes = [&] {
+            const QImage frame = layer.current_source().toImage();
+            return QByteArray(reinterpret_cast<const char*>(frame.constBits()), int(frame.sizeInBytes()));
+        };
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(frames.wait(2000));
+            first_loop.insert(frame_bytes(), layer.image(size, 1.0)->cacheKey());
+        }
+        const int made = layer.layers_made;
+        QVERIFY(made >= 8);
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(frames.wait(2000));
+            const int tiles = layer.tiles_made;  // the fresh paint below feathers its own
+            const QImage kept = composed(layer, size, QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(layer.tiles_made, tiles);  // nor feathered again
+            const QImage fresh = fresh_layer(layer, size);
+            QVERIFY2(kept == fresh, qPrintable(first_difference(kept, fresh)));
+            QCOMPARE(layer.image(size, 1.0)->cacheKey(), first_loop.value(frame_bytes(), -1));
+        }
+        QCOMPARE(layer.layers_made, made);
+
+        // Another size starts the kept loop over.
+        QVERIFY(frames.wait(2000));
+        layer.image(QSize(1000, 40), 1.0);
+        QCOMPARE(layer.layers_made, made + 1);
+    }
+
+    // A GIF whose layers would pass the budget is composed at every frame.
+    void gif_over_the_budget_is_composed_per_frame() {
+        const QSize size(4096, 300);  // 8 frames of 4.9 MB
+        QVERIFY(8LL * size.width() * size.height() * 4 > PictureLayer::LOOP_BUDGET);
+        CountingPictureLayer layer;
+        layer.set_mode(DisplayMode::Tile);
+        layer.load_file(kCatsGif);
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(frames.wait(2000));
+            const int made = layer.layers_made;
+            const QImage kept = composed(layer, size, QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(layer.layers_made, made + 1);
+            const QImage fresh = fresh_layer(layer, size);
+            QVERIFY2(kept == fresh, qPrintable(first_difference(kept, fresh)));
+        }
+    }
+
+    // The file is read once: the GIF plays on through its loops after the
+    // file is gone.
+    void gif_file_is_read_once() {
+        const QString path = dir_->filePath("cats.gif");
+        QVERIFY(QFile::copy(kCatsGif, path));
+        PictureLayer layer;
+        layer.load_file(path);
+        QVERIFY(QFile::remove(path));
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(frames.wait(2000));
+            QVERIFY(!layer.current_source().isNull());
+        }
+    }
+
+    // A paused layer holds its frame, and plays on from it when running again.
+    void paused_gif_holds_its_frame() {
+        PictureLayer layer;
+        layer.set_running(false);
+        layer.load_file(kCatsGif);
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        const QImage first = layer.current_source().toImage();
+        QVERIFY(!first.isNull());  // read, though paused
+        QVERIFY(!frames.wait(500));
+        QCOMPARE(layer.current_source().toImage(), first);
+        layer.set_running(true);
+        QVERIFY(frames.wait(2000));
+        QVERIFY(layer.current_source().toImage() != first);
+        layer.set_running(false);
+        const QImage held = layer.current_source().toImage();
+        QVERIFY(!frames.wait(500));
+        QCOMPARE(layer.current_source().toImage(), held);
+    }
+
     void layers_above_still_paint_data() {
         QTest::addColumn<QString>("mode");
         for (const char* mode : kModes) QTest::newRow(mode) << QString(mode);
@@ -251,6 +345,52 @@ private Q_SLOTS:
         const QImage empty = render(*overlay);
         for (int row = 0; row < empty.height(); ++row)
             for (int col = 0; col < empty.width(); ++col) QCOMPARE(qAlpha(empty.pixel(col, row)), 0);
+    }
+
+    // At any device pixel ratio the layer is laid out in device pixels: a
+    // picture as large as the device area shows pixel for pixel in Stretch
+    // and Fit (a one-pixel checkerboard stays black and white), and tiled
+    // copies keep one picture pixel to one device pixel.
+    void layer_is_in_device_pixels_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("area");  // logical
+        for (const char* mode : kModes)
+            for (double ratio : {1.0, 1.5, 2.0})
+                QTest::addRow("%s at %g", mode, ratio) << QString(mode) << ratio << QSize(640, 32);
+        QTest::newRow("Fit at 1.5, odd width") << "Fit" << 1.5 << QSize(683, 30);
+    }
+
+    void layer_is_in_device_pixels() {
+        QFETCH(QString, mode);
+        QFETCH(double, ratio);
+        QFETCH(QSize, area);
+        const QSize device = PictureLayer::device_size(area, ratio);
+        QCOMPARE(device, (QSizeF(area) * ratio).toSize());
+        const bool tiled = mode == "Tile" || mode == "Mirror" || mode == "Seamless";
+        // Tiled: a small board (too small for Seamless to feather).
+        const QImage board = tiled ? checkerboard(7, 5) : checkerboard(device.width(), device.height());
+        PictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.set_picture(QPixmap::fromImage(board));
+        const QImage* image = layer.image(area, ratio);
+        QVERIFY(image);
+        QCOMPARE(image->size(), device);
+        QCOMPARE(image->devicePixelRatio(), ratio);
+        const QString grey = first_grey(*image);
+        QVERIFY2(grey.isEmpty(), qPrintable(grey));
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) {
+                const int sx = x % board.width();
+                const int sy = y % board.height();
+                // Mirror turns every other copy; a checkerboard of odd sides turned is itself shifted.
+                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
+                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
+                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
+                                                  flip_y ? board.height() - 1 - sy : sy);
+                if (image->pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
+            }
     }
 
     // The layer on its own: what makes it paint again, and what does not.

@@ -314,6 +314,33 @@ private Q_SLOTS:
         QCOMPARE(stored.pixmap(32, 32).toImage().pixel(16, 16), qRgb(0, 0, 255));
     }
 
+    // A tinted frame keeps every size of the stored one, each tinted at its
+    // own pixels, for the tray to take the size it asks for.
+    void tint_keeps_every_size() {
+        ProgramDirs dirs;
+        QIcon sizes;
+        for (int side : {16, 24, 32}) {
+            QImage image(side, side, QImage::Format_ARGB32);
+            image.fill(QColor(0, 0, 255));
+            sizes.addPixmap(QPixmap::fromImage(image));
+        }
+        Config cfg;
+        cfg.set("pet_tint_enabled", true);
+        cfg.set("pet_tint_color", "#ff0000");
+        cfg.set("pet_tint_opacity", 100.0);
+        CpuPetManager pet(cfg, [] { return 0.0; });
+        pet.frames["cat"]["light"] = {sizes};
+        pet.frames["cat"]["dark"] = {sizes};
+        const std::optional<QIcon> tinted = pet.get_next_frame();
+        QVERIFY(tinted);
+        QCOMPARE(tinted->availableSizes(), sizes.availableSizes());
+        for (const QSize& size : tinted->availableSizes()) {
+            const QImage image = tinted->pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            QVERIFY(qRed(image.pixel(size.width() / 2, size.height() / 2)) >= 250);
+        }
+    }
+
     void untinted_frame_is_the_stored_icon() {
         ProgramDirs dirs;
         write_frame(set_dir("cat", "light") + "/f.ico", QColor(0, 0, 255));

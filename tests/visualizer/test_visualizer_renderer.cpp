@@ -11,7 +11,10 @@
 
 #include <QPainterPath>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
+
+#include <random>
 
 using namespace lumistrip;
 using lumistrip::testing::Drawn;
@@ -398,6 +401,179 @@ private Q_SLOTS:
         QCOMPARE(read_bar_style(*cfg_).width, size / 100.0);
         cfg_->set("viz_position", v);
         QCOMPARE(read_bar_style(*cfg_).position, position / 100.0);
+    }
+
+    // Dots and Wave on a raster device are covered by the renderer itself.
+    // Against the QPainter shapes: Wave within 3 levels of 255 at every pixel
+    // (an edge pixel's coverage rounds a little apart from Qt's rasteriser);
+    // Dots, whose sizes and places are taken in sixteenths of a pixel, within
+    // 8 levels at nearly every painted pixel, and never as far as a quarter.
+    void fast_drawing_matches_the_shapes_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("opacity");
+        for (const char* theme : {"Dots", "Wave"}) {
+            const auto row = [&](const char* name, QSize area, int bars, int width, int position, int height,
+                                 double opacity) {
+                QTest::addRow("%s, %s", theme, name)
+                    << QString(theme) << area << bars << width << position << height << opacity;
+            };
+            row("1920x48, 64 bars", QSize(1920, 48), 64, 100, 50, 100, 1.0);
+            row("the worked example", QSize(1920, 48), 64, 50, 50, 100, 0.8);
+            row("odd slots", QSize(1366, 40), 37, 83, 29, 71, 0.55);
+            row("narrow slots", QSize(800, 30), 256, 100, 50, 100, 0.9);
+            row("one bar", QSize(640, 48), 1, 40, 10, 100, 1.0);
+            row("two bars, short band", QSize(300, 72), 2, 100, 0, 20, 0.3);
+            row("3840x96", QSize(3840, 96), 128, 90, 70, 100, 0.7);
+        }
+    }
+
+    void fast_drawing_matches_the_shapes() {
+        QFETCH(QString, theme);
+        QFETCH(QSize, area);
+        QFETCH(int, bars);
+        QFETCH(int, width);
+        QFETCH(int, position);
+        QFETCH(int, height);
+        QFETCH(double, opacity);
+        cfg_->set("viz_theme", theme.toStdString());
+        cfg_->set("viz_width", width);
+        cfg_->set("viz_position", position);
+        cfg_->set("viz_height", height);
+        cfg_->set("viz_opacity", opacity);
+        std::mt19937 gen(static_cast<unsigned>(bars * 7 + width));
+        std::uniform_real_distribution<double> level(0.0, 1.0);
+        for (int round = 0; round < 4; ++round) {
+            BarHeights heights(static_cast<std::size_t>(bars));
+            for (double& v : heights) v = round == 0 ? 0.0 : level(gen) < 0.15 ? 0.0 : level(gen);
+            QImage images[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                BarRenderer renderer;
+                renderer.set_drawing(fast ? BarRenderer::Drawing::Fast : BarRenderer::Drawing::Shapes);
+                renderer.reset(heights);
+                images[fast] = QImage(area, QImage::Format_ARGB32_Premultiplied);
+                images[fast].fill(Qt::transparent);
+                QPainter painter(&images[fast]);
+                painter.setRenderHint(QPainter::Antialiasing);
+                renderer.paint(painter, area, read_bar_style(*cfg_));
+            }
+            int worst = 0;
+            int painted = 0;
+            int beyond = 0;  // pixels more than 8 levels apart
+            QPoint at;
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(images[0].constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(images[1].constScanLine(y));
+                for (int x = 0; x < area.width(); ++x) {
+                    const int d = std::max({std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
+                                            std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                            std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                    painted += a[x] != 0 || b[x] != 0;
+                    beyond += d > 8;
+                    if (d > worst) {
+                        worst = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            }
+            const QString where =
+                QString("round %1: %2 levels at (%3, %4), %5 of %6 painted pixels beyond 8")
+                    .arg(round)
+                    .arg(worst)
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(beyond)
+                    .arg(painted);
+            if (theme == "Wave") {
+                QVERIFY2(worst <= 3, qPrintable(where));
+            } else {
+                QVERIFY2(worst < 64 && beyond * 100 <= painted, qPrintable(where));
+            }
+        }
+    }
+
+    // A shown overlay repaints for a block only what the bars' move changes,
+    // nothing for a block that changes no pixel, and what it shows after
+    // partial repaints is what one whole paint shows. The window's paints are
+    // taken over and made into an image that keeps its pixels between them,
+    // cleared where repainted, as a compositing window system's buffer is
+    // (the offscreen platform's own has no alpha).
+    void blocks_repaint_only_what_moves() {
+        worked_example("Default");
+        cfg_->set("viz_enabled", true);
+        auto overlay = make_overlay();
+        struct Window : QObject {
+            QRegion asked;
+            bool bypass = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() != QEvent::Paint || bypass) return false;
+                asked |= static_cast<QPaintEvent*>(e)->region();
+                return true;
+            }
+        } window;
+        overlay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        QImage screen = testing::render(*overlay, QImage::Format_ARGB32_Premultiplied);
+        overlay->installEventFilter(&window);
+        QRegion painted;
+        int paints = 0;
+        const auto block = [&](const BarHeights& heights) {
+            overlay->update_visualizer_data(heights);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            painted = window.asked;
+            paints = painted.isEmpty() ? 0 : 1;
+            if (painted.isEmpty()) return;
+            window.asked = QRegion();
+            QPainter clear(&screen);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : painted) clear.fillRect(r, Qt::transparent);
+            clear.end();
+            window.bypass = true;
+            // render() puts the region's top-left corner at the offset given.
+            overlay->render(&screen, painted.boundingRect().topLeft(), painted);
+            window.bypass = false;
+        };
+
+        // Silence from the start: every bar at its floor already.
+        for (int i = 0; i < 5; ++i) {
+            block(BarHeights(64, 0.0));
+            QCOMPARE(paints, 0);
+        }
+
+        // Bar 10 alone rises: only its slot (and a pixel around) repaints.
+        BarHeights loud(64, 0.0);
+        loud[10] = 1.0;
+        block(loud);
+        QCOMPARE(paints, 1);
+        QVERIFY2(QRect(629, 0, 17, 48).contains(painted.boundingRect()),
+                 qPrintable(text(QRectF(painted.boundingRect()))));
+        QVERIFY(painted.boundingRect().height() >= 15);
+        for (int i = 0; i < 6; ++i) block(loud);
+        // Its neighbour follows, then falls back.
+        loud[11] = 0.7;
+        for (int i = 0; i < 4; ++i) block(loud);
+        loud[11] = 0.0;
+
+        // Back to silence: the bars fall, repaint by repaint, to the floor;
+        // then nothing.
+        int falls = 0;
+        for (int i = 0; i < 60 && (i == 0 || paints > 0); ++i) {
+            block(BarHeights(64, 0.0));
+            falls += paints;
+            if (paints) QVERIFY(QRect(629, 0, 32, 48).contains(painted.boundingRect()));
+        }
+        QVERIFY(falls >= 5);
+        block(BarHeights(64, 0.0));
+        QCOMPARE(paints, 0);
+
+        overlay->removeEventFilter(&window);
+        const QImage whole = testing::render(*overlay, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(screen == whole, qPrintable(testing::first_difference(screen, whole)));
     }
 
     void pipeline_paints_bars_only_while_enabled() {
