@@ -202,35 +202,47 @@ struct TaskbarTrackerStats {
     std::uint64_t raises = 0;   // place() calls that put it back on top
 };
 
-class TaskbarTracker {
+// What the overlays need of a tracker: TaskbarTracker is the real one, tests
+// drive a fake.
+class TaskbarSource {
+public:
+    virtual ~TaskbarSource() = default;
+    virtual TaskbarChanges update() = 0;
+    virtual TaskbarChanges rediscover() = 0;
+    virtual const std::vector<TrackedTaskbar>& taskbars() const = 0;
+    virtual void place(std::uintptr_t window, const TaskbarRect& rect) = 0;
+    virtual void forget_window(std::uintptr_t window) = 0;
+    // The taskbar with that id among taskbars(), or null.
+    const TrackedTaskbar* find(std::uintptr_t id) const;
+};
+
+class TaskbarTracker final : public TaskbarSource {
 public:
     // Without a window system the tracker never finds a taskbar. Nothing is
     // read before the first update().
     explicit TaskbarTracker(bool window_system_present = true);
-    ~TaskbarTracker();
+    ~TaskbarTracker() override;
     TaskbarTracker(const TaskbarTracker&) = delete;
     TaskbarTracker& operator=(const TaskbarTracker&) = delete;
 
     // Brings taskbars() up to date and says what changed. Call it every 100 ms.
-    TaskbarChanges update();
+    TaskbarChanges update() override;
 
     // Forgets everything and reads the desktop afresh now, e.g. on Windows
     // when Explorer has restarted (TaskbarCreated) or the displays changed.
-    TaskbarChanges rediscover();
+    TaskbarChanges rediscover() override;
 
     // Every taskbar as of the last update(), in find_taskbars() order.
-    const std::vector<TrackedTaskbar>& taskbars() const;
-    // The taskbar with that id, or null.
-    const TrackedTaskbar* find(std::uintptr_t id) const;
+    const std::vector<TrackedTaskbar>& taskbars() const override;
 
     // Lays `window` (a top-level window) over `rect` and keeps it on top: it
     // is moved only when it lies elsewhere, and raised only when a window that
     // overlaps it was stacked above it. Windows placed through the tracker
     // are never counted as above one another, so overlays on several
     // taskbars do not fight.
-    void place(std::uintptr_t window, const TaskbarRect& rect);
+    void place(std::uintptr_t window, const TaskbarRect& rect) override;
     // Stops treating `window` as one of ours (it is about to be destroyed).
-    void forget_window(std::uintptr_t window);
+    void forget_window(std::uintptr_t window) override;
 
     const TaskbarTrackerStats& stats() const;
 

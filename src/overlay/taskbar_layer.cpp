@@ -47,6 +47,12 @@ long long overlap_area(const TaskbarRect& a, const TaskbarRect& b) {
 
 }  // namespace
 
+const TrackedTaskbar* TaskbarSource::find(std::uintptr_t id) const {
+    for (const TrackedTaskbar& t : taskbars())
+        if (t.taskbar.id == id) return &t;
+    return nullptr;
+}
+
 std::unique_ptr<TaskbarLayer> make_taskbar_layer(bool window_system_present) {
     if (window_system_present) return std::make_unique<NativeTaskbar>();
     return std::make_unique<NoTaskbar>();

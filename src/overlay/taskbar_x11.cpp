@@ -767,12 +767,6 @@ TaskbarChanges TaskbarTracker::rediscover() { return impl_->update(true); }
 
 const std::vector<TrackedTaskbar>& TaskbarTracker::taskbars() const { return impl_->list; }
 
-const TrackedTaskbar* TaskbarTracker::find(std::uintptr_t id) const {
-    for (const TrackedTaskbar& t : impl_->list)
-        if (t.taskbar.id == id) return &t;
-    return nullptr;
-}
-
 void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
     impl_->place(static_cast<Window>(window), rect);
 }

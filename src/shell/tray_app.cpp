@@ -1,6 +1,7 @@
 #include "shell/tray_app.h"
 
 #include "overlay/taskbar_overlay.h"
+#include "overlay/taskbar_overlays.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/settings_dialog.h"
 #include "shell/style.h"
@@ -33,7 +34,8 @@ TrayApp::TrayApp(int& argc, char** argv) {
     settings = std::make_unique<Settings>(cfg);
     if (settings->get(keys::force_dark_mode)) theme_manager.apply_dark_mode();
 
-    overlay = std::make_unique<TaskbarOverlay>(*settings);
+    overlays = std::make_unique<TaskbarOverlays>(*settings);
+    overlay = overlays->primary();
     pet_manager = std::make_unique<CpuPetManager>(cfg);
     overlay->apply_settings();
     if (settings->get(keys::overlay_enabled)) overlay->show_overlay();
@@ -56,9 +58,9 @@ TrayApp::TrayApp(int& argc, char** argv) {
     if (audio_capture_available) {
         audio_processor = std::make_unique<AudioProcessor>(cfg);
         // The worker emits on its own thread; each block's heights reach the
-        // overlay on the GUI thread, in order.
-        QObject::connect(audio_processor.get(), &AudioProcessor::data_updated, overlay.get(),
-                         &TaskbarOverlay::update_visualizer_data, Qt::QueuedConnection);
+        // overlays on the GUI thread, in order.
+        QObject::connect(audio_processor.get(), &AudioProcessor::data_updated, overlays.get(),
+                         &TaskbarOverlays::update_visualizer_data, Qt::QueuedConnection);
     }
 
     update_features_state();
@@ -201,7 +203,7 @@ void TrayApp::exit() {
     // window that is still waiting for its rest must not be lost.
     if (settings_dialog) settings_dialog->save_pending();
     theme_manager.restore_original_theme();
-    overlay->hide();
+    overlays->hide_all();
     tray->setVisible(false);
     app->exit(0);
 }

@@ -24,6 +24,7 @@ class AudioProcessor;
 class CpuPetManager;
 class SettingsDialog;
 class TaskbarOverlay;
+class TaskbarOverlays;
 
 class TrayApp {
 public:
@@ -59,7 +60,10 @@ public:
     std::unique_ptr<QApplication> app;
     Config cfg;
     std::unique_ptr<Settings> settings;  // every change of cfg goes through it
-    std::unique_ptr<TaskbarOverlay> overlay;
+    // One overlay per taskbar; `overlay` is the primary taskbar's, which
+    // is always there.
+    std::unique_ptr<TaskbarOverlays> overlays;
+    TaskbarOverlay* overlay = nullptr;
     std::unique_ptr<CpuPetManager> pet_manager;
     std::unique_ptr<SettingsDialog> settings_dialog;  // the open settings window, if any
     QIcon default_icon;

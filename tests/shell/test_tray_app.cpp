@@ -4,6 +4,7 @@
 // its own QApplication; the worker runs on the scripted capture backend.
 
 #include "overlay/taskbar_overlay.h"
+#include "overlay/taskbar_overlays.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/tray_app.h"
 #include "support/overlay_support.h"
@@ -400,7 +401,7 @@ private Q_SLOTS:
                     // Shared: blocks already queued may still arrive after this scope.
                     const auto delivered = std::make_shared<int>(0);
                     const QMetaObject::Connection counting = QObject::connect(
-                        tray.audio_processor.get(), &AudioProcessor::data_updated, tray.overlay.get(),
+                        tray.audio_processor.get(), &AudioProcessor::data_updated, tray.overlays.get(),
                         [delivered] { ++*delivered; }, Qt::QueuedConnection);
                     QTRY_VERIFY_WITH_TIMEOUT(*delivered > 0, 5000);
                     QObject::disconnect(counting);

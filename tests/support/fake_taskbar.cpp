@@ -11,4 +11,47 @@ void FakeTaskbar::make_window_clickthrough(std::uintptr_t) { ++clickthrough_call
 
 void FakeTaskbar::place_window(std::uintptr_t, const TaskbarRect& r) { placements.push_back(r); }
 
+namespace {
+
+class FakeSource final : public TaskbarSource {
+public:
+    explicit FakeSource(FakeDesktop& desktop) : desktop_(desktop) { ++desktop_.sources_alive; }
+    ~FakeSource() override { --desktop_.sources_alive; }
+
+    TaskbarChanges update() override {
+        ++desktop_.updates;
+        TaskbarChanges changes = taskbar_changes(seen_, desktop_.taskbars);
+        seen_ = desktop_.taskbars;
+        return changes;
+    }
+    TaskbarChanges rediscover() override {
+        ++desktop_.rediscoveries;
+        return update();
+    }
+    const std::vector<TrackedTaskbar>& taskbars() const override { return seen_; }
+    void place(std::uintptr_t window, const TaskbarRect& rect) override { desktop_.placed[window] = rect; }
+    void forget_window(std::uintptr_t window) override {
+        desktop_.forgotten.push_back(window);
+        desktop_.placed.erase(window);
+    }
+
+private:
+    FakeDesktop& desktop_;
+    std::vector<TrackedTaskbar> seen_;
+};
+
+}  // namespace
+
+TaskbarOverlays::SourceMaker FakeDesktop::sources() {
+    return [this] { return std::make_unique<FakeSource>(*this); };
+}
+
+TrackedTaskbar FakeDesktop::bottom_panel(std::uintptr_t id, long monitor_left, long height) {
+    TrackedTaskbar t;
+    t.taskbar.id = id;
+    t.taskbar.monitor = {monitor_left, 0, monitor_left + 1280, 800};
+    t.taskbar.rect = {monitor_left, 800 - height, monitor_left + 1280, 800};
+    return t;
+}
+
 }  // namespace lumistrip::testing

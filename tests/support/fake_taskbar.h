@@ -1,10 +1,13 @@
 #pragma once
 
 // The overlay's window-system side as the test wants it: a taskbar where the
-// test puts it (or none), and a record of what the overlay asked for.
+// test puts it (or none), and a record of what the overlay asked for; and a
+// desktop of several taskbars for the overlays that share one source.
 
 #include "overlay/taskbar.h"
+#include "overlay/taskbar_overlays.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,6 +30,23 @@ public:
     int rect_queries = 0;
     int clickthrough_calls = 0;
     std::vector<TaskbarRect> placements;
+};
+
+// Taskbars as the test sets them, and what the overlays did with them. Its
+// sources() make the TaskbarSource the overlays ask; each answers from here.
+struct FakeDesktop {
+    // What the next update() finds, in order (the first is the primary).
+    std::vector<TrackedTaskbar> taskbars;
+    // Each window placed, where it was placed last.
+    std::map<std::uintptr_t, TaskbarRect> placed;
+    std::vector<std::uintptr_t> forgotten;
+    int updates = 0;
+    int rediscoveries = 0;
+    int sources_alive = 0;
+
+    TaskbarOverlays::SourceMaker sources();
+    // A taskbar along the bottom of a 1280x800 monitor whose left edge is `monitor_left`.
+    static TrackedTaskbar bottom_panel(std::uintptr_t id, long monitor_left, long height = 40);
 };
 
 }  // namespace lumistrip::testing

@@ -1,0 +1,184 @@
+#include "overlay/taskbar_overlays.h"
+
+#include "overlay/taskbar_overlay.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace lumistrip {
+namespace {
+
+bool runs_on_window_system() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
+// One overlay's window-system side: its taskbar as the shared source last
+// saw it. The primary overlay's (taskbar 0: whichever comes first) brings
+// the source up to date on its tick.
+class TrackedLayer final : public TaskbarLayer {
+public:
+    TrackedLayer(TaskbarOverlays& overlays, std::uintptr_t taskbar) : overlays_(overlays), taskbar_(taskbar) {}
+
+    std::optional<TaskbarRect> get_taskbar_rect() override {
+        const TrackedTaskbar* found = nullptr;
+        if (taskbar_ == 0) {
+            TaskbarSource* source = overlays_.update_taskbars();
+            if (source && !source->taskbars().empty()) found = &source->taskbars().front();
+        } else if (TaskbarSource* source = overlays_.source()) {
+            found = source->find(taskbar_);
+        }
+        fullscreen_ = found && found->fullscreen;
+        if (!found) return std::nullopt;
+        return found->taskbar.rect;
+    }
+    void make_window_clickthrough(std::uintptr_t handle) override { lumistrip::make_window_clickthrough(handle); }
+    void place_window(std::uintptr_t handle, const TaskbarRect& rect) override {
+        if (TaskbarSource* source = overlays_.source()) source->place(handle, rect);
+    }
+    bool fullscreen_over_taskbar() override { return fullscreen_; }
+
+private:
+    TaskbarOverlays& overlays_;
+    const std::uintptr_t taskbar_;
+    bool fullscreen_ = false;
+};
+
+// Explorer sends "TaskbarCreated" to every top-level window when it has made
+// the taskbar again, and Windows sends WM_DISPLAYCHANGE; either asks for a
+// look at once, after the message has been handled.
+class RediscoveryFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit RediscoveryFilter(TaskbarOverlays* overlays) : overlays_(overlays) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+#ifdef Q_OS_WIN
+        if (type == "windows_generic_MSG" &&
+            is_taskbar_rediscovery_message(static_cast<const MSG*>(message)->message) && !pending_) {
+            // A broadcast reaches each of our windows: one look for all.
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                overlays_,
+                [this] {
+                    pending_ = false;
+                    overlays_->rediscover();
+                },
+                Qt::QueuedConnection);
+        }
+#else
+        (void)type;
+        (void)message;
+#endif
+        return false;
+    }
+
+private:
+    TaskbarOverlays* overlays_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+TaskbarOverlays::TaskbarOverlays(Settings& settings, SourceMaker make_source)
+    : settings_(settings), make_source_(std::move(make_source)) {
+    if (!make_source_) {
+        const bool present = runs_on_window_system();
+        make_source_ = [present] { return std::make_unique<TaskbarTracker>(present); };
+    }
+    primary_ = std::make_unique<TaskbarOverlay>(settings_, std::make_unique<TrackedLayer>(*this, 0));
+    // After the primary overlay's own: it has hidden itself when this runs.
+    connect(&settings_, &Settings::changed, this, &TaskbarOverlays::follow_setting);
+#ifdef Q_OS_WIN
+    rediscovery_filter_ = std::make_unique<RediscoveryFilter>(this);
+    QCoreApplication::instance()->installNativeEventFilter(rediscovery_filter_.get());
+#endif
+}
+
+TaskbarOverlays::~TaskbarOverlays() {
+    if (rediscovery_filter_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(rediscovery_filter_.get());
+    // The overlays' layers refer to this object: they go first.
+    others_.clear();
+    primary_.reset();
+}
+
+std::vector<TaskbarOverlay*> TaskbarOverlays::all() const {
+    std::vector<TaskbarOverlay*> list{primary_.get()};
+    for (const auto& [id, overlay] : others_) list.push_back(overlay.get());
+    return list;
+}
+
+TaskbarOverlay* TaskbarOverlays::overlay_of(std::uintptr_t taskbar) const {
+    if (source_ && !source_->taskbars().empty() && source_->taskbars().front().taskbar.id == taskbar)
+        return primary_.get();
+    const auto it = others_.find(taskbar);
+    return it == others_.end() ? nullptr : it->second.get();
+}
+
+void TaskbarOverlays::hide_all() {
+    for (TaskbarOverlay* overlay : all())
+        if (overlay) overlay->hide();
+}
+
+TaskbarSource* TaskbarOverlays::update_taskbars() {
+    if (!settings_.get(keys::overlay_enabled)) return nullptr;
+    if (!source_) source_ = make_source_();
+    if (source_->update().any()) match_taskbars();
+    return source_.get();
+}
+
+void TaskbarOverlays::rediscover() {
+    if (!settings_.get(keys::overlay_enabled)) return;
+    if (!source_) source_ = make_source_();
+    source_->rediscover();
+    match_taskbars();
+    for (TaskbarOverlay* overlay : all()) overlay->reposition_to_taskbar();
+}
+
+void TaskbarOverlays::match_taskbars() {
+    const std::vector<TrackedTaskbar>& taskbars = source_->taskbars();
+    std::vector<std::uintptr_t> gone;
+    for (const auto& [id, overlay] : others_) {
+        const TrackedTaskbar* found = source_->find(id);
+        // The first taskbar is the primary overlay's, also when it was another's.
+        if (!found || found == &taskbars.front()) gone.push_back(id);
+    }
+    for (std::uintptr_t id : gone) remove_overlay(id);
+
+    for (std::size_t i = 1; i < taskbars.size(); ++i) {
+        const std::uintptr_t id = taskbars[i].taskbar.id;
+        if (others_.count(id)) continue;
+        auto overlay = std::make_unique<TaskbarOverlay>(settings_, std::make_unique<TrackedLayer>(*this, id));
+        overlay->apply_settings();
+        if (settings_.get(keys::overlay_enabled)) overlay->show_overlay();
+        others_.emplace(id, std::move(overlay));
+    }
+}
+
+void TaskbarOverlays::remove_overlay(std::uintptr_t taskbar) {
+    const auto it = others_.find(taskbar);
+    if (it == others_.end()) return;
+    if (source_ && it->second->internalWinId()) source_->forget_window(it->second->internalWinId());
+    others_.erase(it);
+}
+
+void TaskbarOverlays::follow_setting(const QString& key) {
+    if (key != QLatin1String(keys::overlay_enabled.name) || settings_.get(keys::overlay_enabled)) return;
+    // Switched off: the primary overlay has hidden itself; the others go,
+    // and so does the tracker, until the overlay is switched on again.
+    std::vector<std::uintptr_t> ids;
+    for (const auto& [id, overlay] : others_) ids.push_back(id);
+    for (std::uintptr_t id : ids) remove_overlay(id);
+    if (source_ && primary_->internalWinId()) source_->forget_window(primary_->internalWinId());
+    source_.reset();
+}
+
+void TaskbarOverlays::update_visualizer_data(const BarHeights& data) {
+    for (TaskbarOverlay* overlay : all()) overlay->update_visualizer_data(data);
+}
+
+}  // namespace lumistrip

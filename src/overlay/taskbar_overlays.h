@@ -1,0 +1,79 @@
+#pragma once
+
+// One overlay per taskbar: the primary taskbar's overlay, which is always
+// there, and one more for every other taskbar while it lives (a second
+// monitor's taskbar, a panel on each monitor). All follow the same settings
+// and draw the same visualizer heights.
+//
+// One tracker serves them all. The primary overlay's 100 ms tick brings it
+// up to date and then makes the other overlays match the taskbars found;
+// each of the others reads on its own tick what that update found. While
+// "Enable Overlay" is off, the tracker is let go: no tick asks for it, and
+// its window-system events must not pile up unread.
+
+#include "config/settings.h"
+#include "overlay/taskbar.h"
+#include "visualizer/bar_heights.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QAbstractNativeEventFilter;
+
+namespace lumistrip {
+
+class TaskbarOverlay;
+
+class TaskbarOverlays : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the source of taskbars when the overlays first need one.
+    using SourceMaker = std::function<std::unique_ptr<TaskbarSource>()>;
+
+    // `make_source` by default makes the platform's tracker on a window
+    // system, and one that never finds a taskbar otherwise.
+    explicit TaskbarOverlays(Settings& settings, SourceMaker make_source = nullptr);
+    ~TaskbarOverlays() override;
+
+    // The primary taskbar's overlay.
+    TaskbarOverlay* primary() const { return primary_.get(); }
+    // Every overlay, the primary one first, then by taskbar.
+    std::vector<TaskbarOverlay*> all() const;
+    // The overlay of the taskbar with that id (the primary one included), or null.
+    TaskbarOverlay* overlay_of(std::uintptr_t taskbar) const;
+    void hide_all();
+
+    // The primary overlay's tick: the source brought up to date, the other
+    // overlays made to match. Returns the source, or null while the overlay
+    // is switched off.
+    TaskbarSource* update_taskbars();
+    // The source as of the last update, or null.
+    TaskbarSource* source() const { return source_.get(); }
+
+public Q_SLOTS:
+    // Every taskbar looked for afresh at once, besides the tick: Explorer
+    // has restarted (TaskbarCreated) or the displays changed.
+    void rediscover();
+    void update_visualizer_data(const lumistrip::BarHeights& data);
+
+private:
+    void follow_setting(const QString& key);
+    // Overlays for every taskbar but the first, none for the ones gone.
+    void match_taskbars();
+    void remove_overlay(std::uintptr_t taskbar);
+
+    Settings& settings_;
+    SourceMaker make_source_;
+    std::unique_ptr<TaskbarSource> source_;
+    std::unique_ptr<TaskbarOverlay> primary_;
+    std::map<std::uintptr_t, std::unique_ptr<TaskbarOverlay>> others_;
+    std::unique_ptr<QAbstractNativeEventFilter> rediscovery_filter_;
+};
+
+}  // namespace lumistrip

@@ -1,0 +1,182 @@
+// One overlay per taskbar, on a desktop of fake taskbars: overlays come and
+// go with the taskbars, each lies on its own, and all follow the same
+// settings and visualizer heights.
+
+#include "config/settings.h"
+#include "overlay/taskbar_overlay.h"
+#include "overlay/taskbar_overlays.h"
+#include "support/fake_taskbar.h"
+#include "support/overlay_support.h"
+#include "support/program_dirs.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace lumistrip;
+using lumistrip::testing::FakeDesktop;
+using lumistrip::testing::ProgramDirs;
+
+namespace {
+
+using Ids = QVector<int>;
+
+std::uintptr_t window_of(TaskbarOverlay* overlay) { return static_cast<std::uintptr_t>(overlay->winId()); }
+
+}  // namespace
+
+class TestTaskbarOverlays : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDirs> dirs_;
+    Config cfg_;
+    std::unique_ptr<Settings> settings_;
+    FakeDesktop desktop_;
+
+    // Taskbar `id` lies on monitor id - 1, from the left.
+    static TrackedTaskbar panel(int id) { return FakeDesktop::bottom_panel(std::uintptr_t(id), 1280L * (id - 1)); }
+    void set_taskbars(const Ids& ids) {
+        desktop_.taskbars.clear();
+        for (int id : ids) desktop_.taskbars.push_back(panel(id));
+    }
+    // Made and started as the tray application does.
+    std::unique_ptr<TaskbarOverlays> start() {
+        auto overlays = std::make_unique<TaskbarOverlays>(*settings_, desktop_.sources());
+        overlays->primary()->apply_settings();
+        if (settings_->get(keys::overlay_enabled)) overlays->primary()->show_overlay();
+        return overlays;
+    }
+    static void tick(TaskbarOverlays& overlays) { overlays.primary()->reposition_to_taskbar(); }
+    static void tick_all(TaskbarOverlays& overlays) {
+        for (TaskbarOverlay* overlay : overlays.all()) overlay->reposition_to_taskbar();
+    }
+
+    // Each shown overlay lies on one taskbar of `ids` and each of those has one.
+    void verify_one_on_each(TaskbarOverlays& overlays, const Ids& ids) {
+        QVector<TaskbarRect> covered;
+        for (TaskbarOverlay* overlay : overlays.all())
+            if (overlay->isVisible()) {
+                const auto it = desktop_.placed.find(window_of(overlay));
+                QVERIFY2(it != desktop_.placed.end(), "a shown overlay was never placed");
+                covered.push_back(it->second);
+            }
+        QVector<TaskbarRect> wanted;
+        for (int id : ids) wanted.push_back(panel(id).taskbar.rect);
+        const auto by_left = [](const TaskbarRect& a, const TaskbarRect& b) { return a.left < b.left; };
+        std::sort(covered.begin(), covered.end(), by_left);
+        std::sort(wanted.begin(), wanted.end(), by_left);
+        QCOMPARE(covered.size(), wanted.size());
+        QVERIFY(covered == wanted);
+        QCOMPARE(overlays.all().size(), std::size_t(std::max(1, int(ids.size()))));
+    }
+
+private Q_SLOTS:
+    void init() {
+        dirs_ = std::make_unique<ProgramDirs>();
+        cfg_ = Config();
+        cfg_.set("enable_glass_effect", false);
+        settings_ = std::make_unique<Settings>(cfg_);
+        desktop_ = FakeDesktop();
+    }
+
+    void overlays_follow_the_taskbars_data() {
+        QTest::addColumn<Ids>("before");
+        QTest::addColumn<Ids>("after");
+        QTest::newRow("a second monitor's taskbar appears") << Ids{1} << Ids{1, 2};
+        QTest::newRow("the second one goes") << Ids{1, 2} << Ids{1};
+        // The primary overlay moves to what is now the first taskbar; no
+        // second overlay is left on it.
+        QTest::newRow("the primary one goes") << Ids{1, 2} << Ids{2};
+        QTest::newRow("the primary one comes back first") << Ids{2} << Ids{1, 2};
+        QTest::newRow("three, then another three") << Ids{1, 2, 3} << Ids{3, 4, 5};
+        QTest::newRow("every taskbar goes") << Ids{1, 2} << Ids{};
+    }
+
+    void overlays_follow_the_taskbars() {
+        QFETCH(Ids, before);
+        QFETCH(Ids, after);
+        set_taskbars(before);
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        verify_one_on_each(overlays, before);
+
+        std::vector<std::uintptr_t> windows;
+        for (TaskbarOverlay* overlay : overlays.all()) windows.push_back(window_of(overlay));
+        set_taskbars(after);
+        tick(overlays);
+        tick_all(overlays);
+        verify_one_on_each(overlays, after);
+        // The windows of overlays that went are no longer the source's to keep on top.
+        const std::vector<TaskbarOverlay*> now = overlays.all();
+        for (std::uintptr_t window : windows)
+            if (std::none_of(now.begin(), now.end(), [&](TaskbarOverlay* o) { return window_of(o) == window; }))
+                QVERIFY(std::count(desktop_.forgotten.begin(), desktop_.forgotten.end(), window) == 1);
+    }
+
+    // A fullscreen window on one monitor hides that monitor's overlay only.
+    void fullscreen_hides_only_its_taskbars_overlay() {
+        set_taskbars({1, 2});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        desktop_.taskbars[1].fullscreen = true;
+        tick(overlays);
+        tick_all(overlays);
+        QVERIFY(overlays.overlay_of(1)->isVisible());
+        QVERIFY(!overlays.overlay_of(2)->isVisible());
+        desktop_.taskbars[1].fullscreen = false;
+        tick(overlays);
+        tick_all(overlays);
+        verify_one_on_each(overlays, {1, 2});
+    }
+
+    // Switched off, every overlay hides and the source is let go; switched on,
+    // a new one finds every taskbar again.
+    void switched_off_lets_the_source_go() {
+        set_taskbars({1, 2});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        QCOMPARE(desktop_.sources_alive, 1);
+        settings_->set(keys::overlay_enabled, false, Settings::Write::Later);
+        QCOMPARE(desktop_.sources_alive, 0);
+        for (TaskbarOverlay* overlay : overlays.all()) QVERIFY(!overlay->isVisible());
+        const int updates = desktop_.updates;
+        QTest::qWait(250);  // two of the primary overlay's ticks
+        QCOMPARE(desktop_.updates, updates);
+        QCOMPARE(desktop_.sources_alive, 0);
+
+        settings_->set(keys::overlay_enabled, true, Settings::Write::Later);
+        QCOMPARE(desktop_.sources_alive, 1);
+        verify_one_on_each(overlays, {1, 2});
+    }
+
+    // Asked to look again (the taskbar was made again), the overlays match at
+    // once, without waiting for a tick.
+    void rediscovery_matches_at_once() {
+        set_taskbars({1});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        set_taskbars({5, 6});
+        overlays.rediscover();
+        QCOMPARE(desktop_.rediscoveries, 1);
+        verify_one_on_each(overlays, {5, 6});
+    }
+
+    // Every overlay draws the same bars from the same heights.
+    void heights_reach_every_overlay() {
+        cfg_.set("viz_enabled", true);
+        set_taskbars({1, 2});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        QCOMPARE(overlays.all().size(), std::size_t(2));
+        for (TaskbarOverlay* overlay : overlays.all()) overlay->resize(640, 40);
+        const QImage silent = testing::render(*overlays.primary());
+        for (int i = 0; i < 5; ++i) overlays.update_visualizer_data(BarHeights(64, 0.8));
+        const QImage first = testing::render(*overlays.overlay_of(1));
+        const QImage second = testing::render(*overlays.overlay_of(2));
+        QVERIFY(first != silent);
+        QVERIFY(first == second);
+    }
+};
+
+QTEST_MAIN(TestTaskbarOverlays)
+#include "test_taskbar_overlays.moc"
