@@ -38,7 +38,8 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     reposition_timer_ = new QTimer(this);
     reposition_timer_->setObjectName(QStringLiteral("reposition_timer"));
     connect(reposition_timer_, &QTimer::timeout, this, &TaskbarOverlay::reposition_to_taskbar);
-    reposition_timer_->start(100);
+    // It ticks while the overlay is switched on (follow_setting).
+    if (settings_.get(keys::overlay_enabled)) reposition_timer_->start(100);
 
     // Every frame of a running GIF is a new picture to show.
     connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&QWidget::update));
@@ -74,10 +75,14 @@ void TaskbarOverlay::follow_setting(const QString& key) {
         bars_.set_bar_count(static_cast<std::size_t>(settings_.get(keys::viz_bars)));
         update();
     } else if (is(key, keys::overlay_enabled)) {
-        if (settings_.get(keys::overlay_enabled))
+        // Switched off, nothing is tracked: the program sleeps until it is on again.
+        if (settings_.get(keys::overlay_enabled)) {
+            reposition_timer_->start(100);
             show_overlay();
-        else
+        } else {
+            reposition_timer_->stop();
             hide_overlay();
+        }
     } else if (is(key, keys::viz_enabled) || is(key, keys::enable_glass_effect) || is(key, keys::viz_color) ||
                is(key, keys::viz_opacity) || is(key, keys::viz_theme) || is(key, keys::viz_position) ||
                is(key, keys::viz_width) || is(key, keys::viz_height)) {

@@ -45,7 +45,8 @@ public:
     void force_position(const TaskbarRect& rect);
 
 public Q_SLOTS:
-    // The tracking tick: every 100 ms and once inside show_overlay.
+    // The tracking tick: every 100 ms while the overlay is switched on, and
+    // once inside show_overlay.
     void reposition_to_taskbar();
     // Takes the bar heights of one audio block.
     void update_visualizer_data(const lumistrip::BarHeights& data);

@@ -487,8 +487,14 @@ private Q_SLOTS:
         QCOMPARE(taskbar_->placements.back(), (TaskbarRect{0, 760, 1280, 800}));
         change(*settings_, keys::overlay_enabled, false);
         QVERIFY(!overlay->isVisible());
-        QTest::qWait(250);  // and the tracking leaves it hidden
+        // The tracking stops while switched off: no tick, so nothing wakes
+        // the program for it.
+        const int queries = taskbar_->rect_queries;
+        QTest::qWait(250);
         QVERIFY(!overlay->isVisible());
+        QCOMPARE(taskbar_->rect_queries, queries);
+        change(*settings_, keys::overlay_enabled, true);
+        QTRY_VERIFY_WITH_TIMEOUT(taskbar_->rect_queries >= queries + 3, 1000);
     }
 
     void settings_picture() {
