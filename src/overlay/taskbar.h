@@ -11,18 +11,12 @@
 //    be asked every 100 ms: a tick where nothing happened costs nothing (on
 //    X11 not one request to the server).
 //
-// How the Qt side is meant to use the tracker (one overlay per taskbar):
-//
-//     TaskbarTracker tracker;                     // on the GUI thread
-//     every 100 ms:
-//         const TaskbarChanges c = tracker.update();
-//         for id in c.removed: destroy that overlay (tracker.forget_window(its window))
-//         for id in c.added:   create an overlay for it
-//         for each t in tracker.taskbars():
-//             if t.fullscreen: hide its overlay
-//             else:            show it and tracker.place(its window, t.taskbar.rect)
-//     Windows, in a native event filter of the top-level windows:
-//         if (is_taskbar_rediscovery_message(msg->message)) tracker.rediscover();
+// The Qt side (overlay/taskbar_overlays.h) shares one tracker among the
+// overlays, one per taskbar: the primary overlay's 100 ms tick calls
+// update(), adds and drops overlays as taskbars come and go, and each
+// overlay hides while its taskbar's fullscreen flag is set or is placed over
+// its taskbar. On Windows, TaskbarCreated and WM_DISPLAYCHANGE
+// (is_taskbar_rediscovery_message) ask for rediscover() at once.
 //
 // place() is cheap to call every tick: it sends nothing while the window
 // already lies there and nothing has been stacked above it.
