@@ -71,6 +71,24 @@ inline QString first_grey(const QImage& image) {
     return QString();
 }
 
+// The first pixel of `shown` that is not `board`'s, laid from the top left
+// one picture pixel to one pixel, every other copy turned in Mirror mode
+// (`mirrored`); or an empty text.
+inline QString first_off_board(const QImage& shown, const QImage& board, bool mirrored) {
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const int sx = x % board.width();
+            const int sy = y % board.height();
+            const bool flip_x = mirrored && (x / board.width()) % 2 == 1;
+            const bool flip_y = mirrored && (y / board.height()) % 2 == 1;
+            const QRgb expected =
+                board.pixel(flip_x ? board.width() - 1 - sx : sx, flip_y ? board.height() - 1 - sy : sy);
+            if (shown.pixel(x, y) != expected)
+                return QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y);
+        }
+    return QString();
+}
+
 // The layer composed for an area of `size`, as the window would get it: blitted
 // onto transparent pixels of `format`.
 inline QImage composed(PictureLayer& layer, QSize size, QImage::Format format = QImage::Format_ARGB32) {

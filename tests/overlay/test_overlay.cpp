@@ -374,17 +374,8 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), device);
         const QString grey = testing::first_grey(shown);
         QVERIFY2(grey.isEmpty(), qPrintable(grey));
-        for (int y = 0; y < device.height(); ++y)
-            for (int x = 0; x < device.width(); ++x) {
-                const int sx = x % board.width();
-                const int sy = y % board.height();
-                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
-                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
-                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
-                                                  flip_y ? board.height() - 1 - sy : sy);
-                if (shown.pixel(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
-            }
+        const QString off = testing::first_off_board(shown, board, mode == "Mirror");
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     void tracking_tick() {

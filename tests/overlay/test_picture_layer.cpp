@@ -379,18 +379,8 @@ private Q_SLOTS:
         QCOMPARE(image->devicePixelRatio(), ratio);
         const QString grey = first_grey(*image);
         QVERIFY2(grey.isEmpty(), qPrintable(grey));
-        for (int y = 0; y < device.height(); ++y)
-            for (int x = 0; x < device.width(); ++x) {
-                const int sx = x % board.width();
-                const int sy = y % board.height();
-                // Mirror turns every other copy; a checkerboard of odd sides turned is itself shifted.
-                const bool flip_x = mode == "Mirror" && (x / board.width()) % 2 == 1;
-                const bool flip_y = mode == "Mirror" && (y / board.height()) % 2 == 1;
-                const QRgb expected = board.pixel(flip_x ? board.width() - 1 - sx : sx,
-                                                  flip_y ? board.height() - 1 - sy : sy);
-                if (image->pixel(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is not the picture's pixel").arg(x).arg(y)));
-            }
+        const QString off = first_off_board(*image, board, mode == "Mirror");
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     // The layer on its own: what makes it paint again, and what does not.
