@@ -5,6 +5,7 @@
 // and again, survives the server going away and coming back, and neither its
 // stop nor its end waits on a server that no longer answers.
 
+#include "support/pulse_support.h"
 #include "support/stdout_capture.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
@@ -25,59 +26,23 @@
 #include <thread>
 
 using namespace lumistrip;
-using lumistrip::testing::StdoutCapture;
-
-namespace {
-
-class Receiver : public QObject {
-public:
-    explicit Receiver(AudioProcessor& worker) {
-        connect(&worker, &AudioProcessor::data_updated, this,
-                [this](const BarHeights& heights) { received.push_back(heights); });
-    }
-    std::vector<BarHeights> received;
-};
-
-std::size_t loudest(const BarHeights& h) {
-    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
-}
-
-}  // namespace
+using namespace lumistrip::testing;
 
 class TestPulseCapture : public QObject {
     Q_OBJECT
 
     // 1 kHz at 0.0005 of full scale: an amplitude of about 16.
     const QStringList kTone{"start", "1000", "0.0005"};
-    QTemporaryDir dir_{QDir::tempPath() + "/lumistrip-pulse-XXXXXX"};
+    PulseServer server_;
     std::unique_ptr<Config> cfg_;
 
-    bool server(const QStringList& args) {
-        QProcess script;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LUMISTRIP_PULSE_DIR", dir_.path() + "/server");
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::ForwardedChannels);
-        script.start(QStringLiteral(LUMISTRIP_SOURCE_DIR "/scripts/env/pulse.sh"), args);
-        return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }
-
-    // The bar that a 1 kHz tone lights: channels are analysed interleaved, as
-    // one sequence, so a tone of f Hz peaks at bin f x 1024 / rate (bin 21 at
-    // 48 kHz) whatever the channel count.
-    static std::size_t tone_bar() {
-        const std::size_t bin = 1000 * 1024 / 48000;
-        const auto ranges = bar_bin_ranges(2048, 48000, 64);
-        for (std::size_t i = 0; i < ranges.size(); ++i)
-            if (ranges[i].first <= bin && bin < ranges[i].second) return i;
-        return ranges.size();
-    }
+    bool server(const QStringList& args) { return server_.run(args); }
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
+        QVERIFY(server_.valid());
         QVERIFY(probe_audio_capture());
-        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + dir_.path() + "/server/pulse/native"));
+        qputenv("PULSE_SERVER", QFile::encodeName(server_.address()));
         QVERIFY(server(kTone));
         // Quiet enough, at the least sensitive setting, that no bar is clamped
         // and the tone's bar stands out.
@@ -104,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(!worker.isRunning());
         QVERIFY2(per_second > 40 && per_second < 54, qPrintable(QString::number(per_second)));
 
-        const std::size_t bar = tone_bar();
+        const std::size_t bar = tone_bar(1000);
         QCOMPARE(bar, std::size_t(29));
         int at_tone = 0;
         const auto& all = receiver.received;
@@ -159,7 +124,7 @@ private Q_SLOTS:
         worker.start();
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= before + 5, 5000);
         worker.stop();
-        QCOMPARE(loudest(receiver.received.back()), tone_bar());
+        QCOMPARE(loudest(receiver.received.back()), tone_bar(1000));
         QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
     }
 
@@ -173,7 +138,7 @@ private Q_SLOTS:
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 3, 5000);
 
-        QFile pid_file(dir_.path() + "/server/pulse/pid");
+        QFile pid_file(server_.folder() + "/pulse/pid");
         QVERIFY(pid_file.open(QIODevice::ReadOnly));
         const pid_t server = static_cast<pid_t>(QString::fromLatin1(pid_file.readAll()).trimmed().toInt());
         QVERIFY(server > 0);

@@ -6,6 +6,7 @@
 // to the new default when the captured sink is unloaded, and, with no sink
 // left at all, lets the bars fall until a new sink comes.
 
+#include "support/pulse_support.h"
 #include "support/stdout_capture.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
@@ -19,33 +20,9 @@
 #include <algorithm>
 
 using namespace lumistrip;
-using lumistrip::testing::StdoutCapture;
+using namespace lumistrip::testing;
 
 namespace {
-
-class Receiver : public QObject {
-public:
-    explicit Receiver(AudioProcessor& worker) {
-        connect(&worker, &AudioProcessor::data_updated, this,
-                [this](const BarHeights& heights) { received.push_back(heights); });
-    }
-    std::vector<BarHeights> received;
-};
-
-std::size_t loudest(const BarHeights& h) {
-    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
-}
-
-// The bar that a tone of hz lights among 64 at 48 kHz: channels are analysed
-// interleaved, as one sequence, so it peaks at bin hz x 1024 / rate whatever
-// the channel count.
-std::size_t tone_bar(int hz) {
-    const std::size_t bin = static_cast<std::size_t>(hz) * 1024 / 48000;
-    const auto ranges = bar_bin_ranges(2048, 48000, 64);
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        if (ranges[i].first <= bin && bin < ranges[i].second) return i;
-    return ranges.size();
-}
 
 // At most one line, and that one the worker's error line.
 bool at_most_one_error_line(const std::string& text) {
@@ -63,18 +40,10 @@ class TestPulseFollow : public QObject {
     const QString kVolume = "0.0005";
     const std::size_t kLowBar = tone_bar(1000);
     const std::size_t kHighBar = tone_bar(4000);
-    QTemporaryDir dir_{QDir::tempPath() + "/lumistrip-pulse-XXXXXX"};
+    PulseServer server_;
     std::unique_ptr<Config> cfg_;
 
-    bool server(const QStringList& args) {
-        QProcess script;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LUMISTRIP_PULSE_DIR", dir_.path() + "/server");
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::ForwardedChannels);
-        script.start(QStringLiteral(LUMISTRIP_SOURCE_DIR "/scripts/env/pulse.sh"), args);
-        return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }
+    bool server(const QStringList& args) { return server_.run(args); }
 
     bool pactl(const QStringList& args) {
         QProcess p;
@@ -105,9 +74,9 @@ class TestPulseFollow : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
+        QVERIFY(server_.valid());
         QVERIFY(probe_audio_capture());
-        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + dir_.path() + "/server/pulse/native"));
+        qputenv("PULSE_SERVER", QFile::encodeName(server_.address()));
         QVERIFY(kLowBar != kHighBar);
         cfg_ = std::make_unique<Config>();
         cfg_->set("viz_sensitivity", 100);
