@@ -29,6 +29,19 @@ wait_until() {
   return 1
 }
 
+# within MS COMMAND...: polls every 0.05 s until the command succeeds, for
+# at most MS milliseconds of wall time (slow commands included)
+within() {
+  local deadline=$(( $(ms) + $1 )); shift
+  while :; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$(ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+ms() { date +%s%3N; }
+
 # geometry WINDOW -> "x y width height" in root coordinates
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -53,11 +66,29 @@ pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:
 }
 
-# differing_pixels A B GEOMETRY -> how many pixels of the crop differ by more than 3 %
+# differing_pixels A B GEOMETRY [GEOMETRY_B] -> how many pixels of the crop
+# differ by more than 3 % (B cropped at GEOMETRY_B when given)
 differing_pixels() {
   convert "$1" -crop "$3" +repage "$work/crop-a.png"
-  convert "$2" -crop "$3" +repage "$work/crop-b.png"
+  convert "$2" -crop "${4:-$3}" +repage "$work/crop-b.png"
   compare -metric AE -fuzz 3% "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# keep_shot NAME IMAGE GEOMETRY [IMAGE GEOMETRY...]: with LUMISTRIP_E2E_SHOTS
+# set, these crops one under the other, a dark line between, are left in that
+# folder as NAME (the README's pictures of the desktop)
+keep_shot() {
+  [ -n "${LUMISTRIP_E2E_SHOTS:-}" ] || return 0
+  local name=$1 crops=()
+  shift
+  while [ $# -ge 2 ]; do
+    crops+=("$work/keep-${#crops[@]}.png")
+    convert "$1" -crop "$2" +repage "${crops[-1]}"
+    shift 2
+  done
+  mkdir -p "$LUMISTRIP_E2E_SHOTS"
+  convert "${crops[@]}" -background '#1e1e1e' -gravity south -splice 0x4 -append -chop 0x4 +repage \
+    "$LUMISTRIP_E2E_SHOTS/$name"
 }
 
 # tray_icon OVERLAY PANEL_TOP -> the program's tray icon: a small window of its

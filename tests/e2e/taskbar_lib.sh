@@ -1,6 +1,6 @@
 # Shared pieces of the taskbar layer's desktop tests, which drive
-# taskbar_probe rather than the program: sourced after lib.sh, with `probe`
-# naming the probe. start_probe_desktop replaces start_desktop.
+# taskbar_probe rather than the program (or beside it): sourced after lib.sh,
+# with `probe` naming the probe. start_probe_desktop replaces start_desktop.
 
 declare -A started=()  # name -> pid of what the test started besides the desktop
 
@@ -36,6 +36,50 @@ show_window() {
   started[$name]=$!
   wait_until 10 grep -q '^window ' "$work/window-$name.log" || fail "window $name was not mapped"
   shown=$(printf '%d' "$(awk '/^window/{print $2}' "$work/window-$name.log")")
+}
+
+# The desktop's own files (desktop.sh): its panel's configuration and pid.
+desktop_dir=/tmp/lumistrip-x11-${LUMISTRIP_TEST_DISPLAY#:}
+
+# start_panel MONITOR(1|2): a tint2 panel like the desktop's along the bottom
+# of that monitor, ended by `end panelMONITOR`
+start_panel() {
+  # The second panel has no tray: there is one tray per screen.
+  local items=TSC
+  [ "$1" = 2 ] && items=TC
+  sed -e "s/^panel_monitor = .*/panel_monitor = $1/" -e "s/^panel_items = .*/panel_items = $items/" \
+      "$desktop_dir/tint2rc" >"$work/tint2-$1.rc"
+  tint2 -c "$work/tint2-$1.rc" >"$work/tint2-$1.log" 2>&1 &
+  started[panel$1]=$!
+}
+
+# panel_at X -> the visible tint2 window whose left edge is X
+panel_at() {
+  local w x
+  for w in $(visible_windows tint2); do
+    read -r x _ _ _ < <(geometry "$w")
+    [ "$x" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# two_monitor_panels: the 2560x800 screen (LUMISTRIP_TEST_SCREEN) split into
+# two RandR monitors side by side, the left one primary, with a panel of its
+# own along the bottom of each instead of the desktop's; their windows in
+# $left and $right
+two_monitor_panels() {
+  kill "$(cat "$desktop_dir/tint2.pid")"
+  rm -f "$desktop_dir/tint2.pid"
+  xrandr --setmonitor '*left' 1280/338x800/211+0+0 screen >/dev/null
+  xrandr --setmonitor right 1280/338x800/211+1280+0 none >/dev/null
+  xrandr --listmonitors
+  start_panel 1
+  start_panel 2
+  wait_until 10 panel_at 0 || fail "no panel on the left monitor"
+  wait_until 10 panel_at 1280 || fail "no panel on the right monitor"
+  sleep 0.5  # let both settle where they stay
+  left=$(panel_at 0)
+  right=$(panel_at 1280)
 }
 
 taskbar_count() { awk '$1 == "count" { print $2 }' "$work/state" 2>/dev/null; }

@@ -13,39 +13,9 @@ export LUMISTRIP_TEST_SCREEN=2560x800
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/taskbar_lib.sh"
 start_probe_desktop
-state=/tmp/lumistrip-x11-${LUMISTRIP_TEST_DISPLAY#:}
 
 note "two monitors, a panel on each"
-kill "$(cat "$state/tint2.pid")"
-rm -f "$state/tint2.pid"
-xrandr --setmonitor '*left' 1280/338x800/211+0+0 screen >/dev/null
-xrandr --setmonitor right 1280/338x800/211+1280+0 none >/dev/null
-xrandr --listmonitors
-start_panel() {  # start_panel MONITOR(1|2)
-  # The second panel has no tray: there is one tray per screen.
-  local items=TSC
-  [ "$1" = 2 ] && items=TC
-  sed -e "s/^panel_monitor = .*/panel_monitor = $1/" -e "s/^panel_items = .*/panel_items = $items/" \
-      "$state/tint2rc" >"$work/tint2-$1.rc"
-  tint2 -c "$work/tint2-$1.rc" >"$work/tint2-$1.log" 2>&1 &
-  started[panel$1]=$!
-}
-# panel_at X -> the visible tint2 window whose left edge is X
-panel_at() {
-  local w x
-  for w in $(visible_windows tint2); do
-    read -r x _ _ _ < <(geometry "$w")
-    [ "$x" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
-start_panel 1
-start_panel 2
-wait_until 10 panel_at 0 || fail "no panel on the left monitor"
-wait_until 10 panel_at 1280 || fail "no panel on the right monitor"
-sleep 0.5  # let both settle where they stay
-left=$(panel_at 0)
-right=$(panel_at 1280)
+two_monitor_panels
 note "panels: left $(panel_rect "$left"), right $(panel_rect "$right")"
 
 start_watch
