@@ -102,6 +102,7 @@ TaskbarOverlays::~TaskbarOverlays() {
     if (rediscovery_filter_ && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(rediscovery_filter_.get());
     // The overlays' layers refer to this object: they go first.
+    retiring_.clear();
     others_.clear();
     primary_.reset();
 }
@@ -122,11 +123,14 @@ TaskbarOverlay* TaskbarOverlays::overlay_of(std::uintptr_t taskbar) const {
 void TaskbarOverlays::hide_all() {
     for (TaskbarOverlay* overlay : all())
         if (overlay) overlay->hide();
+    for (const auto& overlay : retiring_) overlay->hide();
 }
 
 TaskbarSource* TaskbarOverlays::update_taskbars() {
     if (!settings_.get(keys::overlay_enabled)) return nullptr;
     if (!source_) source_ = make_source_();
+    // The primary overlay has lain on their taskbars since the tick before.
+    retire_overlays();
     if (source_->update().any()) match_taskbars();
     return source_.get();
 }
@@ -142,12 +146,24 @@ void TaskbarOverlays::rediscover() {
 void TaskbarOverlays::match_taskbars() {
     const std::vector<TrackedTaskbar>& taskbars = source_->taskbars();
     std::vector<std::uintptr_t> gone;
+    std::vector<std::uintptr_t> taken_over;
     for (const auto& [id, overlay] : others_) {
         const TrackedTaskbar* found = source_->find(id);
-        // The first taskbar is the primary overlay's, also when it was another's.
-        if (!found || found == &taskbars.front()) gone.push_back(id);
+        if (!found)
+            gone.push_back(id);
+        else if (found == &taskbars.front())
+            taken_over.push_back(id);
     }
     for (std::uintptr_t id : gone) remove_overlay(id);
+    // The first taskbar is the primary overlay's, also when it was another's
+    // (the primary one's taskbar went). That overlay stays until the next
+    // tick, while the primary one moves over it and paints, so the strip
+    // never blinks off.
+    for (std::uintptr_t id : taken_over) {
+        const auto it = others_.find(id);
+        retiring_.push_back(std::move(it->second));
+        others_.erase(it);
+    }
 
     for (std::size_t i = 1; i < taskbars.size(); ++i) {
         const std::uintptr_t id = taskbars[i].taskbar.id;
@@ -162,8 +178,17 @@ void TaskbarOverlays::match_taskbars() {
 void TaskbarOverlays::remove_overlay(std::uintptr_t taskbar) {
     const auto it = others_.find(taskbar);
     if (it == others_.end()) return;
-    if (source_ && it->second->internalWinId()) source_->forget_window(it->second->internalWinId());
+    forget(*it->second);
     others_.erase(it);
+}
+
+void TaskbarOverlays::retire_overlays() {
+    for (const auto& overlay : retiring_) forget(*overlay);
+    retiring_.clear();
+}
+
+void TaskbarOverlays::forget(TaskbarOverlay& overlay) {
+    if (source_ && overlay.internalWinId()) source_->forget_window(overlay.internalWinId());
 }
 
 void TaskbarOverlays::follow_setting(const QString& key) {
@@ -173,7 +198,8 @@ void TaskbarOverlays::follow_setting(const QString& key) {
     std::vector<std::uintptr_t> ids;
     for (const auto& [id, overlay] : others_) ids.push_back(id);
     for (std::uintptr_t id : ids) remove_overlay(id);
-    if (source_ && primary_->internalWinId()) source_->forget_window(primary_->internalWinId());
+    retire_overlays();
+    forget(*primary_);
     source_.reset();
 }
 

@@ -67,12 +67,17 @@ private:
     // Overlays for every taskbar but the first, none for the ones gone.
     void match_taskbars();
     void remove_overlay(std::uintptr_t taskbar);
+    // Lets go of the overlays whose taskbar the primary overlay took over.
+    void retire_overlays();
+    // The source stops keeping the overlay's window on top (it is going).
+    void forget(TaskbarOverlay& overlay);
 
     Settings& settings_;
     SourceMaker make_source_;
     std::unique_ptr<TaskbarSource> source_;
     std::unique_ptr<TaskbarOverlay> primary_;
     std::map<std::uintptr_t, std::unique_ptr<TaskbarOverlay>> others_;
+    std::vector<std::unique_ptr<TaskbarOverlay>> retiring_;
     std::unique_ptr<QAbstractNativeEventFilter> rediscovery_filter_;
 };
 

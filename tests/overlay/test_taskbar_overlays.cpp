@@ -106,11 +106,31 @@ private Q_SLOTS:
         tick(overlays);
         tick_all(overlays);
         verify_one_on_each(overlays, after);
+        tick(overlays);  // an overlay whose taskbar the primary one took over goes now
         // The windows of overlays that went are no longer the source's to keep on top.
         const std::vector<TaskbarOverlay*> now = overlays.all();
         for (std::uintptr_t window : windows)
             if (std::none_of(now.begin(), now.end(), [&](TaskbarOverlay* o) { return window_of(o) == window; }))
                 QVERIFY(std::count(desktop_.forgotten.begin(), desktop_.forgotten.end(), window) == 1);
+    }
+
+    // When the primary taskbar goes, the primary overlay moves onto the next
+    // one; that taskbar's own overlay stays shown until the tick after, so
+    // the strip there never blinks off.
+    void taken_over_overlay_goes_a_tick_later() {
+        set_taskbars({1, 2});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        TaskbarOverlay* second = overlays.overlay_of(2);
+        const std::uintptr_t window = window_of(second);
+        set_taskbars({2});
+        tick(overlays);
+        QCOMPARE(desktop_.placed[window_of(overlays.primary())], panel(2).taskbar.rect);
+        QVERIFY(second->isVisible());
+        QVERIFY(std::count(desktop_.forgotten.begin(), desktop_.forgotten.end(), window) == 0);
+        tick(overlays);
+        QVERIFY(std::count(desktop_.forgotten.begin(), desktop_.forgotten.end(), window) == 1);
+        verify_one_on_each(overlays, {2});
     }
 
     // A fullscreen window on one monitor hides that monitor's overlay only.
