@@ -53,6 +53,13 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect);
 // (X11: window managers keep managed windows off a panel's strut).
 bool overlay_bypasses_window_manager();
 
+// True where the overlay's tracking tick stops while the overlay is switched
+// off, so that nothing wakes the program for it (X11). Windows keeps it
+// ticking: under wine, a program left with no timer at all did not take the
+// keys of its tray menu (tests/wine/program_wine.sh, "Enable Overlay off and
+// on"), so the tick stays as it always was there.
+bool tick_rests_while_switched_off();
+
 // The three operations as one object, so the overlay can be driven by a fake
 // in tests and by nothing at all where there is no window system. The
 // platform's object answers through a TaskbarTracker of its own, so calling

@@ -38,8 +38,9 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     reposition_timer_ = new QTimer(this);
     reposition_timer_->setObjectName(QStringLiteral("reposition_timer"));
     connect(reposition_timer_, &QTimer::timeout, this, &TaskbarOverlay::reposition_to_taskbar);
-    // It ticks while the overlay is switched on (follow_setting).
-    if (settings_.get(keys::overlay_enabled)) reposition_timer_->start(100);
+    // It ticks while the overlay is switched on, and where the tick does not
+    // rest, while it is off too (follow_setting).
+    if (settings_.get(keys::overlay_enabled) || !tick_rests_while_switched_off()) reposition_timer_->start(100);
 
     // Every frame of a running GIF is a new picture to show.
     connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&QWidget::update));
@@ -80,7 +81,7 @@ void TaskbarOverlay::follow_setting(const QString& key) {
             reposition_timer_->start(100);
             show_overlay();
         } else {
-            reposition_timer_->stop();
+            if (tick_rests_while_switched_off()) reposition_timer_->stop();
             hide_overlay();
         }
     } else if (is(key, keys::viz_enabled) || is(key, keys::enable_glass_effect) || is(key, keys::viz_color) ||

@@ -133,6 +133,8 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect) {
 
 bool overlay_bypasses_window_manager() { return false; }
 
+bool tick_rests_while_switched_off() { return false; }
+
 unsigned taskbar_created_message() {
     static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
     return message;

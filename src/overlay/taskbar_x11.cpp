@@ -312,6 +312,8 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect) {
 
 bool overlay_bypasses_window_manager() { return true; }
 
+bool tick_rests_while_switched_off() { return true; }
+
 unsigned taskbar_created_message() { return 0; }
 
 bool is_taskbar_rediscovery_message(unsigned) { return false; }

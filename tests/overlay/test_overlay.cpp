@@ -478,12 +478,14 @@ private Q_SLOTS:
         QCOMPARE(taskbar_->placements.back(), (TaskbarRect{0, 760, 1280, 800}));
         change(*settings_, keys::overlay_enabled, false);
         QVERIFY(!overlay->isVisible());
-        // The tracking stops while switched off: no tick, so nothing wakes
-        // the program for it.
+        // Where the tick rests while switched off, nothing wakes the program
+        // for it; elsewhere it ticks on without asking where the taskbar is.
         const int queries = taskbar_->rect_queries;
+        const auto* timer = overlay->findChild<QTimer*>("reposition_timer", Qt::FindDirectChildrenOnly);
         QTest::qWait(250);
         QVERIFY(!overlay->isVisible());
         QCOMPARE(taskbar_->rect_queries, queries);
+        QCOMPARE(timer->isActive(), !tick_rests_while_switched_off());
         change(*settings_, keys::overlay_enabled, true);
         QTRY_VERIFY_WITH_TIMEOUT(taskbar_->rect_queries >= queries + 3, 1000);
     }
