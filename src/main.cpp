@@ -1,9 +1,11 @@
 #include "config/config.h"
+#include "shell/desktop_scale.h"
 #include "shell/tray_app.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
 #include "winsys/process.h"
 #include "winsys/registry.h"
+#include "winsys/theme_manager.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,12 +43,19 @@ int main(int argc, char** argv) {
     }
     // Without a registry, the theme values live beside the configuration.
     set_registry_store_dir(CONFIG_DIR.toStdString());
-    // Sizes in the settings window follow the screen's scale, unrounded (a
-    // 150 % screen gets 1.5, not 2); icons come at the device pixels asked
-    // for. All three must be set before the application exists.
+    // Sizes in the settings window follow the scale the user set, unrounded
+    // (a 150 % screen gets 1.5, not 2); icons come at the device pixels asked
+    // for. All of it must be set before the application exists.
+    use_desktop_scale_only();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    TrayApp tray(argc, argv);
-    return tray.run();
+    int status = 0;
+    {
+        TrayApp tray(argc, argv);
+        status = tray.run();
+    }
+    // With every window gone, the restored theme's news still goes out.
+    wait_for_settings_broadcasts(1000);
+    return status;
 }

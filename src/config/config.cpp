@@ -1,11 +1,11 @@
 #include "config/config.h"
 
 #include "config/settings.h"
+#include "winsys/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <iostream>
@@ -188,19 +188,14 @@ Config config_from_text(std::string_view text) {
     return Config(std::move(merged));
 }
 
-void save_config(const Config& cfg) {
+bool save_config(const Config& cfg) {
     const std::string text = write_json_text(cfg.snapshot());
-    QSaveFile file(CONFIG_FILE);
-    // Unbuffered, so a short write (disk full) shows in write()'s result:
-    // QSaveFile's commit does not notice a failed flush of buffered data and
-    // would put a truncated file in place.
-    const bool ok = QDir().mkpath(CONFIG_DIR) && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                    file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                    file.commit();
-    if (!ok) {
-        std::cout << "Could not write the configuration file " << CONFIG_FILE.toStdString() << ": "
-                  << file.errorString().toStdString() << std::endl;
-    }
+    std::string error;
+    // Written beside the file and renamed over it; on Windows the rename is
+    // tried again while another program briefly holds the file.
+    if (write_file_atomically(CONFIG_FILE.toStdString(), text, &error)) return true;
+    std::cout << "Could not write the configuration file " << CONFIG_FILE.toStdString() << ": " << error << std::endl;
+    return false;
 }
 
 }  // namespace lumistrip

@@ -97,7 +97,8 @@ Config load_config();
 Config config_from_text(std::string_view text);
 
 // Writes the whole of cfg to CONFIG_FILE, atomically: a failed write leaves
-// the previous file intact and says so in one line on standard output.
-void save_config(const Config& cfg);
+// the previous file intact, says so in one line on standard output and
+// returns false.
+bool save_config(const Config& cfg);
 
 }  // namespace lumistrip

@@ -279,7 +279,8 @@ QWidget* SettingsDialog::build_system_tab() {
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
     dark = make_check(QStringLiteral("Force dark taskbar"), settings.get(keys::force_dark_mode));
     form->addRow(dark);
-    start = make_check(QStringLiteral("Start with Windows"), settings.get(keys::start_with_windows));
+    // What will happen at the next sign-in, whoever changed the entry since.
+    start = make_check(QStringLiteral("Start with Windows"), start_with_windows_active());
     form->addRow(start);
     enabled = make_check(QStringLiteral("Enable Overlay"), settings.get(keys::overlay_enabled));
     form->addRow(enabled);

@@ -3,7 +3,9 @@
 #include "overlay/taskbar_overlay.h"
 #include "overlay/taskbar_overlays.h"
 #include "pet/cpu_pet_manager.h"
+#include "shell/end_requests.h"
 #include "shell/settings_dialog.h"
+#include "shell/single_instance.h"
 #include "shell/style.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
@@ -24,6 +26,12 @@ namespace lumistrip {
 
 TrayApp::TrayApp(int& argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
+    // Before anything is shown or forced: a second copy only hands over.
+    instance = std::make_unique<SingleInstance>(CONFIG_DIR);
+    if (!instance->claim()) {
+        handed_over_ = true;
+        return;
+    }
     // Before any window exists, so every widget wears the sheet from the start.
     setup_font();
     app->setStyleSheet(QString(ORVELLE_STYLESHEET));
@@ -32,7 +40,10 @@ TrayApp::TrayApp(int& argc, char** argv) {
 
     cfg = load_config();
     settings = std::make_unique<Settings>(cfg);
-    if (settings->get(keys::force_dark_mode)) theme_manager.apply_dark_mode();
+    if (settings->get(keys::force_dark_mode))
+        theme_manager.apply_dark_mode();
+    else
+        theme_manager.restore_kept_theme();  // a run that ended while forcing
 
     overlays = std::make_unique<TaskbarOverlays>(*settings);
     overlay = overlays->primary();
@@ -64,6 +75,13 @@ TrayApp::TrayApp(int& argc, char** argv) {
     }
 
     update_features_state();
+
+    QObject::connect(instance.get(), &SingleInstance::activation_requested, [this] { open_settings(); });
+    // A session's end on Windows: Qt emits this while the system waits, and
+    // the process may be gone as soon as it returns.
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [this] { finish(); });
+    end_requests = std::make_unique<EndRequests>();
+    QObject::connect(end_requests.get(), &EndRequests::end_requested, [this] { exit(); });
 }
 
 TrayApp::~TrayApp() {
@@ -197,17 +215,23 @@ void TrayApp::on_settings_closed() {
 }
 
 void TrayApp::exit() {
+    finish();
+    overlays->hide_all();
+    tray->setVisible(false);
+    app->exit(0);
+}
+
+void TrayApp::finish() {
+    if (finished_ || handed_over_) return;
+    finished_ = true;
     // The exit goes on whether or not the worker finished within its second.
     if (audio_processor && audio_processor->isRunning()) audio_processor->stop();
     // Exit writes no configuration of its own, but a slider change in an open
     // window that is still waiting for its rest must not be lost.
     if (settings_dialog) settings_dialog->save_pending();
     theme_manager.restore_original_theme();
-    overlays->hide_all();
-    tray->setVisible(false);
-    app->exit(0);
 }
 
-int TrayApp::run() { return app->exec(); }
+int TrayApp::run() { return handed_over_ ? 0 : app->exec(); }
 
 }  // namespace lumistrip

@@ -22,6 +22,8 @@ namespace lumistrip {
 
 class AudioProcessor;
 class CpuPetManager;
+class EndRequests;
+class SingleInstance;
 class SettingsDialog;
 class TaskbarOverlay;
 class TaskbarOverlays;
@@ -50,7 +52,15 @@ public:
     void open_settings();
     void on_settings_closed();
     void exit();
+    // What every orderly end does, "Exit" or not (a session ending, a signal
+    // to end): stop the worker, write a pending slider change, give the
+    // user's theme back. Runs once; later calls do nothing.
+    void finish();
     int run();
+
+    // True when another copy was already running: this one handed over to it
+    // and run() ends at once.
+    bool handed_over() const { return handed_over_; }
 
     // The tray's check marks show their keys: a change from anywhere (the
     // menu, the settings window) is shown at once.
@@ -58,6 +68,8 @@ public:
 
     // Declared in the order construction sets them, so they go in reverse.
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<EndRequests> end_requests;
     Config cfg;
     std::unique_ptr<Settings> settings;  // every change of cfg goes through it
     // One overlay per taskbar; `overlay` is the primary taskbar's, which
@@ -74,6 +86,10 @@ public:
     QAction* toggle_pet_action = nullptr;
     std::unique_ptr<QTimer> pet_timer;
     std::unique_ptr<AudioProcessor> audio_processor;  // only with audio capture
+
+private:
+    bool handed_over_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace lumistrip

@@ -28,10 +28,23 @@ std::string program_argument0();
 // folder is, as any desktop does when an entry is first added.
 void set_start_with_windows(bool enable);
 
+// Whether the program will really start at the next sign-in. Windows: the
+// Run value is there, starts the running executable, and Task Manager has
+// not disabled it (StartupApproved). Linux: the entry is there, starts the
+// running executable and is not hidden or switched off.
+bool start_with_windows_active();
+
 // The Run value's data: both paths in double quotes, one space between.
 std::string run_entry_data(const std::string& executable, const std::string& argument0);
 
 #ifdef _WIN32
+inline constexpr char STARTUP_APPROVED_KEY[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// Whether the first path of a Run value's data (quoted or not) is `executable`,
+// compared as Windows compares file names.
+bool run_entry_starts(const std::string& data, const std::string& executable);
+
 // Argument 0 made absolute against the current folder, with "." and ".."
 // parts resolved and backslashes. Nothing when that fails.
 std::optional<std::string> absolute_argument0();
@@ -52,5 +65,12 @@ std::string desktop_exec_argument(const std::string& path);
 
 // The whole desktop entry that starts `executable`.
 std::string autostart_entry_text(const std::string& executable);
+
+#ifndef _WIN32
+// Whether an entry's text starts `executable` and is left on: its TryExec or
+// Exec names it, and neither Hidden=true nor X-GNOME-Autostart-enabled=false
+// is set in its [Desktop Entry] group.
+bool autostart_entry_active(const std::string& text, const std::string& executable);
+#endif
 
 }  // namespace lumistrip

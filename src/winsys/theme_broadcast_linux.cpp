@@ -11,6 +11,8 @@ std::atomic<std::uint64_t> g_broadcasts{0};
 // to tell; the count still records that the moment came.
 void broadcast_settings_change() { ++g_broadcasts; }
 
+void wait_for_settings_broadcasts(int) {}
+
 std::uint64_t settings_change_broadcast_count() { return g_broadcasts; }
 
 }  // namespace lumistrip

@@ -2,12 +2,38 @@
 
 #include "winsys/registry.h"
 
+#include <optional>
+
 namespace lumistrip {
 
 ThemeManager theme_manager;
 
+namespace {
+
+// Both kept values, or nothing when either is missing.
+std::optional<std::map<std::string, std::uint32_t>> read_kept_theme() {
+    std::map<std::string, std::uint32_t> kept;
+    for (const char* name : {APPS_THEME_VALUE, SYSTEM_THEME_VALUE}) {
+        const auto value = registry_read_number(KEPT_THEME_PATH, name);
+        if (!value) return std::nullopt;
+        kept[name] = *value;
+    }
+    return kept;
+}
+
+}  // namespace
+
 void ThemeManager::apply_dark_mode() {
-    if (!is_managed) save_original_theme();
+    if (!is_managed) {
+        // What an earlier run kept is what the user had: the values there
+        // now are that run's forced zeros.
+        if (auto kept = read_kept_theme()) {
+            original_settings = std::move(*kept);
+        } else {
+            save_original_theme();
+            for (const auto& [name, value] : original_settings) registry_write_number(KEPT_THEME_PATH, name, value);
+        }
+    }
     is_managed = true;
     _set_setting(APPS_THEME_VALUE, 0);
     _set_setting(SYSTEM_THEME_VALUE, 0);
@@ -22,8 +48,22 @@ void ThemeManager::restore_original_theme() {
         const auto saved = original_settings.find(name);
         if (saved != original_settings.end()) _set_setting(name, saved->second);
     }
+    registry_delete_key(KEPT_THEME_PATH);
     broadcast_settings_change();
     is_managed = false;
+}
+
+void ThemeManager::restore_kept_theme() {
+    if (is_managed) return;
+    auto kept = read_kept_theme();
+    if (!kept) {
+        // Half a copy tells nothing reliable; it must not be taken later.
+        if (registry_key_exists(KEPT_THEME_PATH)) registry_delete_key(KEPT_THEME_PATH);
+        return;
+    }
+    original_settings = std::move(*kept);
+    is_managed = true;
+    restore_original_theme();
 }
 
 void ThemeManager::save_original_theme() {

@@ -9,7 +9,10 @@
 #include "winsys/theme_manager.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace lumistrip;
 using lumistrip::testing::AppArguments;
@@ -101,11 +104,19 @@ private Q_SLOTS:
         if (!forced) QCOMPARE(theme_store_exists(), store_before);
     }
 
-    // The process ends without "Exit" while dark is forced: the values stay
-    // dark, and the next start takes them for the user's.
+    // The process ends without "Exit" while dark is forced (killed, a
+    // crash): the values stay dark, and the next start, forcing or not, gives
+    // the user's own values back in the end.
+    void killed_while_forced_data() {
+        QTest::addColumn<bool>("next_forces");
+        QTest::newRow("next start forces dark") << true;
+        QTest::newRow("next start does not force") << false;
+    }
+
     void killed_while_forced() {
+        QFETCH(bool, next_forces);
         ProgramDirs dirs;
-        seed(1, 1);
+        seed(1, 0);
         {
             TrayApp first(g_args.argc, g_args.argv);
             QCOMPARE(read_value(APPS_THEME_VALUE), 0);
@@ -114,12 +125,61 @@ private Q_SLOTS:
         QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
 
         theme_manager = ThemeManager();  // the next process
+        if (!next_forces) ProgramDirs::write(CONFIG_FILE, R"({"force_dark_mode": false})");
         TrayApp second(g_args.argc, g_args.argv);
-        QCOMPARE(theme_manager.original_settings.at(APPS_THEME_VALUE), 0u);
-        QCOMPARE(theme_manager.original_settings.at(SYSTEM_THEME_VALUE), 0u);
+        if (next_forces) {
+            QCOMPARE(theme_manager.original_settings.at(APPS_THEME_VALUE), 1u);
+            QCOMPARE(theme_manager.original_settings.at(SYSTEM_THEME_VALUE), 0u);
+            QCOMPARE(read_value(APPS_THEME_VALUE), 0);
+        } else {
+            QVERIFY(!theme_manager.is_managed);
+            QCOMPARE(read_value(APPS_THEME_VALUE), 1);  // back at the start
+        }
         second.exit();
-        QCOMPARE(read_value(APPS_THEME_VALUE), 0);
+        QCOMPARE(read_value(APPS_THEME_VALUE), 1);
         QCOMPARE(read_value(SYSTEM_THEME_VALUE), 0);
+        QVERIFY(!registry_key_exists(KEPT_THEME_PATH));
+    }
+
+    // Ends that are not "Exit" but orderly: the event loop ending under the
+    // program (what a Windows session's end does, through aboutToQuit) and,
+    // on Linux, the signals that ask a program to end. Each gives the theme
+    // back as "Exit" does.
+    void orderly_ends_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("event loop ends") << 0;
+#ifndef _WIN32
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+#endif
+    }
+
+    void orderly_ends() {
+        QFETCH(int, how);
+        ProgramDirs dirs;
+        seed(1, 1);
+        TrayApp tray(g_args.argc, g_args.argv);
+        QCOMPARE(read_value(APPS_THEME_VALUE), 0);
+        const auto sent_before = settings_change_broadcast_count();
+        QTimer::singleShot(0, [how] {
+            if (how == 0)
+                QCoreApplication::quit();
+            else
+                ::raise(how);
+        });
+        QTimer guard;  // never fires when it works
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(5000);
+        QCOMPARE(tray.run(), 0);
+        QVERIFY(!theme_manager.is_managed);
+        QCOMPARE(read_value(APPS_THEME_VALUE), 1);
+        QCOMPARE(read_value(SYSTEM_THEME_VALUE), 1);
+        QCOMPARE(settings_change_broadcast_count() - sent_before, 1u);
+        QVERIFY(!registry_key_exists(KEPT_THEME_PATH));
+        tray.exit();  // after an orderly end, Exit has nothing left to give back
+        QCOMPARE(settings_change_broadcast_count() - sent_before, 1u);
     }
 
 #ifndef _WIN32
