@@ -1,11 +1,12 @@
 #include "config/config.h"
 
 #include "config/settings.h"
-#include "winsys/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
 
 #include <cmath>
 #include <iostream>
@@ -21,6 +22,11 @@ QString CONFIG_FILE;
 JsonValue DEFAULT_CONFIG;
 
 namespace {
+
+#ifdef _WIN32
+constexpr int SAVE_TRIES = 10;
+constexpr unsigned long SAVE_PAUSE_MS = 100;
+#endif
 
 bool make_folder(const QString& path, QString* error) {
     if (QDir().mkpath(path)) return true;
@@ -190,12 +196,30 @@ Config config_from_text(std::string_view text) {
 
 bool save_config(const Config& cfg) {
     const std::string text = write_json_text(cfg.snapshot());
-    std::string error;
-    // Written beside the file and renamed over it; on Windows the rename is
-    // tried again while another program briefly holds the file.
-    if (write_file_atomically(CONFIG_FILE.toStdString(), text, &error)) return true;
-    std::cout << "Could not write the configuration file " << CONFIG_FILE.toStdString() << ": " << error << std::endl;
-    return false;
+    for (int attempt = 1;; ++attempt) {
+        QSaveFile file(CONFIG_FILE);
+        // Unbuffered, so a short write (disk full) shows in write()'s result:
+        // QSaveFile's commit does not notice a failed flush of buffered data
+        // and would put a truncated file in place.
+        const bool ok = QDir().mkpath(CONFIG_DIR) && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                        file.write(text.data(), static_cast<qint64>(text.size())) ==
+                            static_cast<qint64>(text.size()) &&
+                        file.commit();
+        if (ok) return true;
+#ifdef _WIN32
+        // Another program holding the file open without delete sharing (an
+        // indexer, a virus scanner, a sync client) keeps the new file from
+        // taking the old one's place, usually for a moment: the save is tried
+        // again for about a second.
+        if (file.error() == QFileDevice::RenameError && attempt < SAVE_TRIES) {
+            QThread::msleep(SAVE_PAUSE_MS);
+            continue;
+        }
+#endif
+        std::cout << "Could not write the configuration file " << CONFIG_FILE.toStdString() << ": "
+                  << file.errorString().toStdString() << std::endl;
+        return false;
+    }
 }
 
 }  // namespace lumistrip

@@ -43,6 +43,7 @@ QString make_server_name(const QString& config_dir) {
 
 SingleInstance::SingleInstance(const QString& config_dir, QObject* parent)
     : QObject(parent),
+      dir_(config_dir),
       server_name_(make_server_name(config_dir)),
       lock_(std::make_unique<QLockFile>(QDir(config_dir).filePath(QString::fromLatin1(LOCK_FILE)))) {
     // Held for the whole run: never taken over because it is old, only
@@ -53,6 +54,8 @@ SingleInstance::SingleInstance(const QString& config_dir, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
+    // The folder may not be there yet; the program makes it at start anyway.
+    QDir().mkpath(dir_);
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
             ask_running_copy();

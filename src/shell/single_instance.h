@@ -39,6 +39,7 @@ Q_SIGNALS:
 private:
     bool ask_running_copy();
 
+    QString dir_;
     QString server_name_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;

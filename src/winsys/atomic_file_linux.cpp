@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -24,27 +23,18 @@ bool write_all(int fd, const std::string& data) {
 
 }  // namespace
 
-bool write_file_atomically(const std::string& path, const std::string& text, std::string* error) {
-    const auto fail = [error](int code) {
-        if (error) *error = std::strerror(code);
-        return false;
-    };
+bool write_file_atomically(const std::string& path, const std::string& text) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        if (error) *error = ec.message();
-        return false;
-    }
+    if (ec) return false;
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) return false;
     const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    const int write_error = errno;
     if (::close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int code = written ? errno : write_error;
         ::unlink(temp.c_str());
-        return fail(code);
+        return false;
     }
     // Make the rename itself survive a crash; a failure here loses nothing
     // that is already visible.

@@ -13,7 +13,11 @@
 #include <limits>
 #include <map>
 #include <sstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -366,6 +370,51 @@ private Q_SLOTS:
         // The next write that can succeed brings the file up to date.
         save_config(cfg);
         QVERIFY(ProgramDirs::read(CONFIG_FILE).contains("\"opacity\": 0.42,"));
+    }
+#else
+    // Indexers, virus scanners and sync clients open the file without delete
+    // sharing, which keeps the new file from taking its place: a brief hold
+    // only delays the save, a lasting one fails it, said as a failure.
+    void save_outlives_a_brief_hold_data() {
+        QTest::addColumn<int>("hold_ms");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("held for 300 ms") << 300 << true;
+        QTest::newRow("held for 3 s") << 3000 << false;
+    }
+
+    void save_outlives_a_brief_hold() {
+        QFETCH(int, hold_ms);
+        QFETCH(bool, saved);
+        ProgramDirs dirs;
+        Config cfg = load_config();
+        QVERIFY(save_config(cfg));
+        const QByteArray before = ProgramDirs::read(CONFIG_FILE);
+        HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(CONFIG_FILE.utf16()), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        std::thread letting_go([held, hold_ms] {
+            Sleep(static_cast<DWORD>(hold_ms));
+            CloseHandle(held);
+        });
+        cfg.set("opacity", 0.42);
+        std::string said;
+        bool ok = false;
+        {
+            StdoutCapture capture;
+            ok = save_config(cfg);
+            said = capture.text();
+        }
+        letting_go.join();
+        QCOMPARE(ok, saved);
+        QCOMPARE(ProgramDirs::read(CONFIG_FILE).contains("\"opacity\": 0.42,"), saved);
+        if (!saved) {
+            QCOMPARE(ProgramDirs::read(CONFIG_FILE), before);
+            QVERIFY2(said.rfind("Could not write the configuration file ", 0) == 0, said.c_str());
+        } else {
+            QVERIFY2(said.empty(), said.c_str());
+        }
+        QCOMPARE(QDir(CONFIG_DIR).entryList(QDir::Files), QStringList{"config.json"});
     }
 #endif
 

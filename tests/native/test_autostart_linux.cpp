@@ -142,4 +142,46 @@ TEST_F(AutostartLinux, UnwritableFolderFailsQuietly) {
     EXPECT_EQ(read_file(config / "autostart"), "a file where the folder should be");
 }
 
+// What the settings window's box shows: whether the session will start the
+// program at the next sign-in, whoever changed the entry since.
+TEST_F(AutostartLinux, ActiveOnlyWhenTheEntryWillStartThisProgram) {
+    EXPECT_FALSE(start_with_windows_active());  // no entry
+    set_start_with_windows(true);
+    EXPECT_TRUE(start_with_windows_active());
+    // Desktops switch an entry off by adding a key rather than removing it.
+    const std::string ours = read_file(entry);
+    for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+        SCOPED_TRACE(off);
+        lumistrip::testing::write_file(entry, ours + off);
+        EXPECT_FALSE(start_with_windows_active());
+    }
+    lumistrip::testing::write_file(entry, ours + "Hidden=false\nX-GNOME-Autostart-enabled=true\n");
+    EXPECT_TRUE(start_with_windows_active());
+    set_start_with_windows(false);
+    EXPECT_FALSE(start_with_windows_active());
+}
+
+TEST(AutostartEntry, ActiveWhenItStartsTheExecutableAndIsLeftOn) {
+    const std::string exe = "/opt/Lumi Strip/lumistrip";
+    const std::string ours = autostart_entry_text(exe);
+    const struct {
+        const char* name;
+        std::string text;
+        bool active;
+    } rows[] = {
+        {"ours", ours, true},
+        {"hidden", ours + "Hidden=true\n", false},
+        {"switched off in GNOME's way", ours + "X-GNOME-Autostart-enabled=false\n", false},
+        {"another program", autostart_entry_text("/usr/bin/other"), false},
+        {"Exec alone", "[Desktop Entry]\nType=Application\nExec=" + desktop_exec_argument(exe) + " --x\n", true},
+        {"hidden in another group only", ours + "[Desktop Action x]\nHidden=true\n", true},
+        {"keys outside the entry's group", "[Other]\nTryExec=" + exe + "\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(autostart_entry_active(row.text, exe), row.active);
+    }
+}
+
 }  // namespace

@@ -109,4 +109,59 @@ TEST_F(AutostartWin, UnknownArgumentZeroWritesNothing) {
     EXPECT_EQ(run_value(), std::nullopt);
 }
 
+// What the settings window's box shows: whether the next sign-in starts the
+// program, whoever changed the entry since.
+TEST_F(AutostartWin, ActiveOnlyWhenTheEntryWillStartThisProgram) {
+    set_program_argument0("lumistrip.exe");
+    EXPECT_FALSE(start_with_windows_active());  // no value
+    set_start_with_windows(true);
+    EXPECT_TRUE(start_with_windows_active());
+
+    // Task Manager's switch: an odd first byte is "disabled", an even one
+    // "enabled"; the value's other bytes are a time stamp.
+    std::wstring key(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run");
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const struct {
+        BYTE first;
+        bool active;
+    } states[] = {{0x03, false}, {0x02, true}, {0x07, false}, {0x06, true}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(static_cast<int>(state.first));
+        BYTE data[12] = {state.first, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x01};
+        ASSERT_EQ(RegSetValueExW(h, L"Lumistrip", 0, REG_BINARY, data, sizeof data), ERROR_SUCCESS);
+        EXPECT_EQ(start_with_windows_active(), state.active);
+    }
+    RegDeleteValueW(h, L"Lumistrip");
+    RegCloseKey(h);
+    EXPECT_TRUE(start_with_windows_active());
+
+    // A value that starts another program, or an older copy of this one.
+    ASSERT_TRUE(registry_set_text(RUN_KEY, "Lumistrip", "\"C:\\Old Place\\lumistrip.exe\" \"x\""));
+    EXPECT_FALSE(start_with_windows_active());
+    set_start_with_windows(false);
+    EXPECT_FALSE(start_with_windows_active());
+}
+
+TEST(RunEntry, FirstPathComparedAsWindowsComparesFileNames) {
+    const std::string exe = "C:\\Program Files\\Lumistrip\\lumistrip.exe";
+    const struct {
+        std::string data;
+        bool starts;
+    } rows[] = {
+        {run_entry_data(exe, exe), true},
+        {"\"c:\\program files\\LUMISTRIP\\Lumistrip.EXE\" \"x\"", true},
+        {"C:\\Lumistrip\\lumistrip.exe", false},
+        {"\"C:\\Program Files\\Lumistrip\\lumistrip.exe.bak\"", false},
+        {"\"C:\\Program Files\\Lumistrip\\lumistrip.exe", false},  // unterminated
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.data);
+        EXPECT_EQ(run_entry_starts(row.data, exe), row.starts);
+    }
+    EXPECT_TRUE(run_entry_starts("C:\\Tools\\lumistrip.exe --quiet", "C:\\Tools\\lumistrip.exe"));
+}
+
 }  // namespace

@@ -155,21 +155,36 @@ protected:
     void TearDown() override { registry_delete_key(REGISTRY_THEME_PATH); }
 };
 
-TEST_F(Broadcast, EveryTopLevelWindowHearsImmersiveColorSet) {
+// Handles this thread's messages until `done` holds, for at most 5 s.
+bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    return true;
+}
+
+// The call returns before any window has heard: a window of the calling
+// thread itself gets the message only once that thread looks at its
+// messages again, which a broadcast sent from the caller would never allow.
+// Windows that hang or answer slowly therefore hold up neither the start nor
+// "Exit", and every window still hears it.
+TEST_F(Broadcast, ReturnsAtOnceAndEveryTopLevelWindowHearsImmersiveColorSet) {
     TestWindow first(0);
     TestWindow hidden(WS_EX_TOOLWINDOW);  // never shown: still a top-level window
     ASSERT_NE(first.hwnd(), nullptr);
     ShowWindow(first.hwnd(), SW_SHOWNOACTIVATE);
-    const auto start = std::chrono::steady_clock::now();
+    wait_for_settings_broadcasts(5000);
     broadcast_settings_change();
-    const auto took = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_TRUE(g_seen.empty());
+    ASSERT_TRUE(pump_until([] { return g_seen.size() == 2; })) << g_seen.size();
     for (const Seen& s : g_seen) {
         EXPECT_EQ(s.wparam, 0u);
         EXPECT_EQ(s.text, L"ImmersiveColorSet");
     }
-    // Every window answered, so nothing waited for the 1000 ms timeout.
-    EXPECT_LT(took, std::chrono::milliseconds(900));
 }
 
 TEST_F(Broadcast, SentAfterBothWritesOfEachApplyAndRestore) {
@@ -177,15 +192,18 @@ TEST_F(Broadcast, SentAfterBothWritesOfEachApplyAndRestore) {
     ASSERT_NE(w.hwnd(), nullptr);
     ThemeManager m;
     m.apply_dark_mode();
-    ASSERT_EQ(g_seen.size(), 1u);
+    ASSERT_TRUE(pump_until([] { return g_seen.size() == 1; }));
     EXPECT_EQ(g_seen[0].apps, 0u);
     EXPECT_EQ(g_seen[0].system, 0u);
     m.restore_original_theme();
-    ASSERT_EQ(g_seen.size(), 2u);
+    ASSERT_TRUE(pump_until([] { return g_seen.size() == 2; }));
     EXPECT_EQ(g_seen[1].apps, 1u);
     EXPECT_EQ(g_seen[1].system, 1u);
     m.restore_original_theme();  // unmanaged: nothing is written or sent
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pump_until([until] { return std::chrono::steady_clock::now() > until; });
     EXPECT_EQ(g_seen.size(), 2u);
+    registry_delete_key(KEPT_THEME_PATH);
 }
 
 // ---------------------------------------------------------------------------

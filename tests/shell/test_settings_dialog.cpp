@@ -247,7 +247,6 @@ private Q_SLOTS:
         QVERIFY(w.pet_tint_enabled->isChecked());
         QCOMPARE(w.pet_tint_opacity_slider->value(), 33);
         QVERIFY(!w.dark->isChecked());
-        QVERIFY(w.start->isChecked());
         QVERIFY(!w.enabled->isChecked());
         // Nothing ran: no file, Config as loaded, no theme forced.
         QVERIFY(!f.written());
@@ -600,6 +599,25 @@ private Q_SLOTS:
             return QFile::exists(autostart_home + "/autostart/lumistrip.desktop");
 #endif
         };
+        // A window opened later shows whether the next sign-in starts the
+        // program, not what the file says.
+        const auto box_of_a_new_window = [&] { return SettingsDialog(f.settings, *f.pet).start->isChecked(); };
+        QVERIFY(!box_of_a_new_window());
+        w.start->click();
+        QCOMPARE(f.in_file("start_with_windows"), JsonValue(true));
+        QVERIFY(entry_exists());
+        QVERIFY(box_of_a_new_window());
+        // Removed behind the program's back (Task Manager, the desktop's
+        // settings, a cleaner): the file still says on, the box says off.
+#ifdef _WIN32
+        registry_delete_value(RUN_KEY, APP_NAME);
+#else
+        QFile::remove(autostart_home + "/autostart/lumistrip.desktop");
+#endif
+        QVERIFY(!box_of_a_new_window());
+        QCOMPARE(f.cfg.get("start_with_windows"), JsonValue(true));
+        // The box still writes as before: on makes the entry again.
+        w.start->click();
         w.start->click();
         QCOMPARE(f.in_file("start_with_windows"), JsonValue(true));
         QVERIFY(entry_exists());

@@ -33,6 +33,7 @@ public:
         set_registry_store_dir(CONFIG_DIR.toStdString());  // as main() does
 #ifdef _WIN32
         registry_delete_key(REGISTRY_THEME_PATH);
+        registry_delete_key(KEPT_THEME_PATH);
         registry_delete_value(RUN_KEY, APP_NAME);
 #endif
     }
