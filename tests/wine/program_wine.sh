@@ -192,6 +192,13 @@ note "the visualizer said: $said"
 expected="Audio processing error: Core Audio: IAudioClient::GetService(IAudioCaptureClient) failed (0x88890003 AUDCLNT_E_WRONG_ENDPOINT_TYPE)"
 [ "$said" = "$expected" ] || fail "not the one line of wine's refusal: $said"
 
+note "a second start hands over: the running copy opens its settings window"
+status=0
+(cd "$work" && wine "$program" >"$work/second.log" 2>&1 </dev/null) || status=$?
+[ "$status" = 0 ] || fail "the second start ended with status $status: $(cat "$work/second.log")"
+wait_until 10 settings_window || fail "the running copy did not open its settings window"
+running || fail "the first copy ended"
+
 note "Exit"
 open_menu
 xdotool key Up Return
