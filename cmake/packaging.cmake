@@ -14,7 +14,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/licenses/THIRD-PARTY-NOTICES.txt ${PROJECT_S
 
 # Qt's DLLs and the plugins the program loads: the windows platform, the GIF
 # and ICO readers, and the native style.
-foreach(module Core Gui Widgets)
+foreach(module Core Gui Widgets Network)
   install(FILES $<TARGET_FILE:Qt5::${module}> DESTINATION .)
 endforeach()
 install(FILES $<TARGET_FILE:Qt5::QWindowsIntegrationPlugin> DESTINATION platforms)
