@@ -17,47 +17,43 @@ std::atomic<std::uint64_t> g_broadcasts{0};
 // that hang are skipped at once (SMTO_ABORTIFHUNG).
 constexpr UINT PER_WINDOW_TIMEOUT_MS = 200;
 
-// One sending thread, started with the first broadcast. Requests that come
+// A sending thread while there is something to send. Requests that come
 // while one is going out are folded into a single further one: every window
 // reads the values when it hears, so one message after the last write tells
-// them everything.
+// them everything. The thread ends when nothing is left, so none waits idle
+// at the process's end.
 struct Sender {
     std::mutex mutex;
     std::condition_variable changed;
     bool wanted = false;   // a broadcast is asked for and not yet begun
-    bool sending = false;  // one is going out
-    bool started = false;
+    bool running = false;  // a thread is sending, or about to
 
     void request() {
         std::lock_guard lock(mutex);
         wanted = true;
-        if (!started) {
-            started = true;
-            // Detached: a broadcast still going out when the process ends is
-            // cut off with it, never waited for by the exit itself.
-            std::thread([this] { run(); }).detach();
-        }
-        changed.notify_all();
+        if (running) return;
+        running = true;
+        // Detached: a broadcast still going out when the process ends is cut
+        // off with it, never waited for by the exit itself.
+        std::thread([this] { run(); }).detach();
     }
 
     void run() {
         std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return wanted; });
+        while (wanted) {
             wanted = false;
-            sending = true;
             lock.unlock();
             SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
                                 SMTO_ABORTIFHUNG | SMTO_NORMAL, PER_WINDOW_TIMEOUT_MS, nullptr);
             lock.lock();
-            sending = false;
-            changed.notify_all();
         }
+        running = false;
+        changed.notify_all();
     }
 
     void wait_idle(int timeout_ms) {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !wanted && !sending; });
+        changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !running; });
     }
 };
 

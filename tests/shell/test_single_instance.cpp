@@ -6,12 +6,30 @@
 
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using namespace lumistrip;
+
+namespace {
+
+// A claim made on another thread, as another process would, while this
+// thread's event loop runs for the running copy to answer.
+bool claim_elsewhere(const QString& dir) {
+    bool claimed = true;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        SingleInstance other(dir);
+        claimed = other.claim();
+    }));
+    thread->start();
+    while (!thread->wait(10)) QCoreApplication::processEvents();
+    return claimed;
+}
+
+}  // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -23,13 +41,9 @@ private Q_SLOTS:
         QVERIFY(first.claim());
         QSignalSpy shown(&first, &SingleInstance::activation_requested);
 
-        SingleInstance second(dir.path());
-        QVERIFY(!second.claim());
-        QVERIFY(shown.wait(2000) || shown.count() == 1);
-        QCOMPARE(shown.count(), 1);
-
-        SingleInstance third(dir.path());  // and again, each time
-        QVERIFY(!third.claim());
+        QCOMPARE(claim_elsewhere(dir.path()), false);
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(claim_elsewhere(dir.path()), false);  // and again, each time
         QTRY_COMPARE(shown.count(), 2);
     }
 
@@ -43,8 +57,7 @@ private Q_SLOTS:
         QVERIFY(next.claim());
         // It listens in its turn.
         QSignalSpy shown(&next, &SingleInstance::activation_requested);
-        SingleInstance later(dir.path());
-        QVERIFY(!later.claim());
+        QCOMPARE(claim_elsewhere(dir.path()), false);
         QTRY_COMPARE(shown.count(), 1);
     }
 
@@ -53,10 +66,20 @@ private Q_SLOTS:
     void a_dead_copys_lock_is_taken_over() {
         QTemporaryDir dir;
         const QString lock_path = dir.filePath(QStringLiteral("lumistrip.lock"));
+        // What QLockFile writes, with the first line (the process id) that of
+        // a process that is gone.
+        QByteArray content;
+        {
+            QLockFile held(lock_path);
+            QVERIFY(held.tryLock(0));
+            QFile f(lock_path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            content = f.readAll();
+        }
+        content = "999999" + content.mid(content.indexOf('\n'));
         QFile lock(lock_path);
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        // QLockFile's own format: process id, application name, host name.
-        lock.write("999999\nlumistrip\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(content);
         lock.close();
         SingleInstance next(dir.path());
         QVERIFY(next.claim());
