@@ -7,6 +7,7 @@
 #include "shell/style.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
+#include "winsys/close_target.h"
 #include "winsys/theme_manager.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     }
 
     update_features_state();
+    close_target = std::make_unique<CloseTarget>([this] { exit(); });
 }
 
 TrayApp::~TrayApp() {

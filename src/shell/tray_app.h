@@ -21,6 +21,7 @@ class QTimer;
 namespace lumistrip {
 
 class AudioProcessor;
+class CloseTarget;
 class CpuPetManager;
 class SettingsDialog;
 class TaskbarOverlay;
@@ -74,6 +75,8 @@ public:
     QAction* toggle_pet_action = nullptr;
     std::unique_ptr<QTimer> pet_timer;
     std::unique_ptr<AudioProcessor> audio_processor;  // only with audio capture
+    // The installer's and uninstaller's way to run exit(); made last, gone first.
+    std::unique_ptr<CloseTarget> close_target;
 };
 
 }  // namespace lumistrip
