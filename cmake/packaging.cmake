@@ -12,13 +12,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/licenses/THIRD-PARTY-NOTICES.txt ${PROJECT_SOURCE_DIR}/licenses/LGPL-3.0.txt
         DESTINATION licenses)
 
-# Qt's DLLs and the plugins the program loads: the windows platform, the GIF
-# and ICO readers, and the native style.
+# Qt's DLLs and the plugins the program loads: the windows platform, the GIF,
+# JPEG and ICO readers (PNG's is inside Qt5Gui), and the native style.
 foreach(module Core Gui Widgets Network)
   install(FILES $<TARGET_FILE:Qt5::${module}> DESTINATION .)
 endforeach()
 install(FILES $<TARGET_FILE:Qt5::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt5::QGifPlugin> $<TARGET_FILE:Qt5::QICOPlugin> DESTINATION imageformats)
+install(FILES $<TARGET_FILE:Qt5::QGifPlugin> $<TARGET_FILE:Qt5::QJpegPlugin> $<TARGET_FILE:Qt5::QICOPlugin>
+        DESTINATION imageformats)
 install(FILES $<TARGET_FILE:Qt5::QWindowsVistaStylePlugin> DESTINATION styles)
 
 # FFTW is linked; PortAudio is loaded at run time by its file name.

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace lumistrip {
 
@@ -104,6 +106,15 @@ QString file_label_text(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("None");
     const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
+}
+
+QString picture_problem(const QString& path) {
+    if (path.isEmpty()) return {};
+    // The first image read whole, as the overlay will: a readable header
+    // over broken data shows nothing either.
+    QImageReader reader(path);
+    if (!reader.read().isNull()) return {};
+    return reader.errorString();
 }
 
 int percent_of(double fraction) {
@@ -194,7 +205,16 @@ QWidget* SettingsDialog::build_display_tab() {
     btn_choose->setObjectName(QStringLiteral("yellowButton"));
     file_label = new QLabel(file_label_text(settings.get(keys::file_path)));
     file_label->setWordWrap(true);
-    form->addRow(btn_choose, file_label);
+    // Under the name: why the chosen picture cannot be shown, if it cannot.
+    file_problem = new QLabel;
+    file_problem->setObjectName(QStringLiteral("fileProblem"));
+    file_problem->setWordWrap(true);
+    auto* file_column = new QVBoxLayout;
+    file_column->setContentsMargins(0, 0, 0, 0);
+    file_column->addWidget(file_label);
+    file_column->addWidget(file_problem);
+    form->addRow(btn_choose, file_column);
+    show_file_problem();
 
     mode_combo = new QComboBox;
     mode_combo->addItems(item_texts(DISPLAY_MODE_NAMES));
@@ -459,12 +479,24 @@ void SettingsDialog::on_start_changed(int s) { settings.set(keys::start_with_win
 
 void SettingsDialog::on_enabled_changed(int s) { settings.set(keys::overlay_enabled, s == Qt::Checked); }
 
+QString SettingsDialog::show_file_problem() {
+    const QString problem = picture_problem(settings.get(keys::file_path));
+    file_problem->setText(problem);
+    file_problem->setHidden(problem.isEmpty());
+    return problem;
+}
+
 void SettingsDialog::follow(const key::Bool& k, QCheckBox* box) {
     if (box) followers_[QString::fromUtf8(k.name)] = [this, k, box] { box->setChecked(settings.get(k)); };
 }
 
 void SettingsDialog::on_setting_announced(const QString& key) {
-    if (key == QLatin1String(keys::file_path.name)) file_label->setText(file_label_text(settings.get(keys::file_path)));
+    if (key == QLatin1String(keys::file_path.name)) {
+        file_label->setText(file_label_text(settings.get(keys::file_path)));
+        if (!show_file_problem().isEmpty())
+            std::cout << "Cannot show the picture '" << settings.get(keys::file_path).toStdString()
+                      << "': " << file_problem->text().toStdString() << std::endl;
+    }
     // The two settings that act on the system, not on a part of this program.
     if (key == QLatin1String(keys::force_dark_mode.name)) {
         if (settings.get(keys::force_dark_mode))

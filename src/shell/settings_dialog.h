@@ -78,6 +78,7 @@ public:
     // Display
     FitTextButton* btn_choose = nullptr;
     QLabel* file_label = nullptr;
+    QLabel* file_problem = nullptr;  // hidden while the picture reads
     QComboBox* mode_combo = nullptr;
     QSlider* opacity = nullptr;
     QSlider* bg_x_slider = nullptr;
@@ -126,6 +127,9 @@ private:
     // changes runs its handler, as a click does), and the two system
     // settings are applied.
     void follow(const key::Bool& k, QCheckBox* box);
+    // Shows under the name why the stored picture cannot be shown, or hides
+    // the line; returns what it shows.
+    QString show_file_problem();
     void on_setting_announced(const QString& key);
     std::map<QString, std::function<void()>> followers_;
 };
@@ -136,6 +140,10 @@ QString tutorial_text();
 // What the picture label shows for a stored path: the part after the last
 // slash or backslash, or "None" for no path.
 QString file_label_text(const QString& path);
+
+// Why the picture at `path` cannot be shown (Qt's reason: no reader for its
+// format, no such file, broken data), or "" when it reads or there is none.
+QString picture_problem(const QString& path);
 
 // The opacity sliders show the integer part of the stored fraction times 100.
 int percent_of(double fraction);

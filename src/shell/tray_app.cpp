@@ -9,6 +9,7 @@
 #include "shell/style.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
+#include "winsys/close_target.h"
 #include "winsys/theme_manager.h"
 
 #include <QAction>
@@ -82,6 +83,7 @@ TrayApp::TrayApp(int& argc, char** argv) {
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [this] { finish(); });
     end_requests = std::make_unique<EndRequests>();
     QObject::connect(end_requests.get(), &EndRequests::end_requested, [this] { exit(); });
+    close_target = std::make_unique<CloseTarget>([this] { exit(); });
 }
 
 TrayApp::~TrayApp() {

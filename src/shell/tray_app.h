@@ -21,6 +21,7 @@ class QTimer;
 namespace lumistrip {
 
 class AudioProcessor;
+class CloseTarget;
 class CpuPetManager;
 class EndRequests;
 class SingleInstance;
@@ -69,7 +70,6 @@ public:
     // Declared in the order construction sets them, so they go in reverse.
     std::unique_ptr<QApplication> app;
     std::unique_ptr<SingleInstance> instance;
-    std::unique_ptr<EndRequests> end_requests;
     Config cfg;
     std::unique_ptr<Settings> settings;  // every change of cfg goes through it
     // One overlay per taskbar; `overlay` is the primary taskbar's, which
@@ -86,6 +86,9 @@ public:
     QAction* toggle_pet_action = nullptr;
     std::unique_ptr<QTimer> pet_timer;
     std::unique_ptr<AudioProcessor> audio_processor;  // only with audio capture
+    std::unique_ptr<EndRequests> end_requests;  // signals to end, on Linux
+    // The installer's and uninstaller's way to run exit(); made last, gone first.
+    std::unique_ptr<CloseTarget> close_target;
 
 private:
     bool handed_over_ = false;

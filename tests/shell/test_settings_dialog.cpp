@@ -16,8 +16,10 @@
 #include "winsys/registry.h"
 #include "winsys/theme_manager.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QLabel>
@@ -26,10 +28,13 @@
 #include <QSlider>
 #include <QWheelEvent>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
 
 using namespace lumistrip;
 using lumistrip::testing::ProgramDirs;
@@ -157,6 +162,74 @@ QStringList tab_texts(const QTabWidget* tabs) {
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     return texts;
+}
+
+// CRC-32 as PNG chunks carry it.
+quint32 png_crc(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray png_chunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);  // big-endian, as PNG
+    out << static_cast<quint32>(data.size());
+    out.writeRawData((type + data).constData(), type.size() + data.size());
+    out << png_crc(type + data);
+    return chunk;
+}
+
+QByteArray be32(quint32 v) {
+    QByteArray b;
+    QDataStream(&b, QIODevice::WriteOnly) << v;
+    return b;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// An animated PNG of two frames whose default image is `image`: the
+// animation control and the first frame's control go before its data, the
+// second frame's after it. Qt's PNG reader passes over the chunks it does
+// not know.
+QByteArray apng_of(const QImage& image) {
+    const QByteArray png = encoded(image, "PNG");
+    const int idat = png.indexOf("IDAT") - 4;
+    const QByteArray size = be32(static_cast<quint32>(image.width())) + be32(static_cast<quint32>(image.height()));
+    const QByteArray frame_tail = be32(0) + be32(0) + QByteArray::fromHex("0001000a0000");  // offsets, delay, ops
+    const QByteArray actl = png_chunk("acTL", be32(2) + be32(0));
+    const QByteArray fctl0 = png_chunk("fcTL", be32(0) + size + frame_tail);
+    const int iend = png.indexOf("IEND") - 4;
+    QByteArray out = png.left(idat) + actl + fctl0 + png.mid(idat, iend - idat);
+    // The second frame: a control and the same data as frame data.
+    const QByteArray fctl1 = png_chunk("fcTL", be32(1) + size + frame_tail);
+    QByteArray fdat;
+    for (int at = idat; at < iend;) {
+        QDataStream in(png.mid(at, 4));
+        quint32 length = 0;
+        in >> length;
+        if (png.mid(at + 4, 4) == "IDAT") fdat += png_chunk("fdAT", be32(2) + png.mid(at + 8, int(length)));
+        at += 12 + int(length);
+    }
+    return out + fctl1 + fdat + png.mid(iend);
+}
+
+// std::cout while `run` runs.
+std::string printed_while(const std::function<void()>& run) {
+    std::ostringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    run();
+    std::cout.rdbuf(old);
+    return captured.str();
 }
 
 }  // namespace
@@ -539,6 +612,89 @@ private Q_SLOTS:
             QCOMPARE(f.in_file("file_path"), JsonValue(path.toStdString()));
             QCOMPARE(f.rendered().pixel(200, 30), QColor(Qt::green).rgba());  // the overlay shows it
         }
+    }
+
+    // Every picture the file dialog offers shows, or the window says why
+    // not, beside its name, and in one line on standard output; the choice
+    // is stored all the same.
+    void chosen_picture_that_cannot_be_read_data() {
+        QImage green(20, 10, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        const QByteArray png = encoded(green, "PNG");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");  // no file at all when null
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("png") << "green.png" << png << true;
+        QTest::newRow("jpeg") << "green.jpg" << encoded(green, "JPG") << true;
+        QTest::newRow("jpeg named .jpeg") << "green.jpeg" << encoded(green, "JPG") << true;
+        QTest::newRow("animated png: its default image") << "green.apng" << apng_of(green) << true;
+        QTest::newRow("text named .png") << "notes.png" << QByteArray("not a picture\n") << false;
+        QTest::newRow("cut-off png") << "cut.png" << png.left(png.size() / 2) << false;
+        QTest::newRow("no such file") << "gone.png" << QByteArray() << false;
+        QTest::newRow("empty file") << "empty.webp" << QByteArray("") << false;
+    }
+    void chosen_picture_that_cannot_be_read() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shows);
+        Fixture f;
+        QDir().mkpath(f.dirs.root() + "/pics");
+        const QString path = f.dirs.root() + "/pics/" + name;
+        if (!bytes.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QCOMPARE(picture_problem(path).isEmpty(), shows);
+        f.window->ask_file = [&](QWidget*) { return path; };
+        const std::string printed = printed_while([&] { f.window->btn_choose->click(); });
+        QCOMPARE(f.window->file_label->text(), name);
+        QCOMPARE(f.cfg.get("file_path"), JsonValue(path.toStdString()));
+        QCOMPARE(f.in_file("file_path"), JsonValue(path.toStdString()));
+        if (shows) {
+            QVERIFY(f.window->file_problem->isHidden());
+            QCOMPARE(printed, std::string());
+            // Green, within what JPEG's compression moves.
+            const QRgb shown = f.rendered().pixel(200, 30);
+            QVERIFY2(qRed(shown) < 8 && qGreen(shown) > 247 && qBlue(shown) < 8 && qAlpha(shown) == 255,
+                     qPrintable(QString::number(shown, 16)));
+        } else {
+            QVERIFY(!f.window->file_problem->isHidden());
+            const QString why = f.window->file_problem->text();
+            QVERIFY(!why.isEmpty());
+            QCOMPARE(why, picture_problem(path));
+            QCOMPARE(printed, "Cannot show the picture '" + path.toStdString() + "': " + why.toStdString() + "\n");
+            QCOMPARE(f.rendered().pixel(200, 30), qRgba(0, 0, 0, 0));
+        }
+        // A readable picture chosen next puts the line away.
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(f.dirs.root() + "/pics/blue.png"));
+        f.window->ask_file = [&](QWidget*) { return f.dirs.root() + "/pics/blue.png"; };
+        QCOMPARE(printed_while([&] { f.window->btn_choose->click(); }), std::string());
+        QVERIFY(f.window->file_problem->isHidden());
+    }
+
+    // Opening the window tells of a stored picture that cannot be shown,
+    // without a line on standard output: the line is for the choice.
+    void opening_with_a_picture_that_cannot_be_read() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture\n");
+        file.close();
+        std::unique_ptr<Fixture> f;
+        const std::string printed = printed_while(
+            [&] { f = std::make_unique<Fixture>(QByteArray(R"({"file_path": ")") + path.toUtf8() + "\"}"); });
+        QCOMPARE(f->window->file_label->text(), QString("notes.png"));
+        QVERIFY(!f->window->file_problem->isHidden());
+        QCOMPARE(f->window->file_problem->text(), picture_problem(path));
+        QVERIFY(printed.find("Cannot show") == std::string::npos);
+        QVERIFY(!f->written());
+        // No picture: nothing to say.
+        Fixture none;
+        QVERIFY(none.window->file_problem->isHidden());
     }
 
     void pet_controls() {

@@ -435,7 +435,8 @@ TEST(AudioCaptureProbe, WarnsWithTheLibrarysName) {
     EXPECT_EQ(out.str(), "Warning: libpulse-simple.so.0 not found. Audio visualizer will be disabled.\n");
 }
 
-// The platform's sound library: libpulse here, PortAudio's DLL under wine.
+// The platform's sound library: libpulse here; under wine PortAudio's DLL,
+// which is looked for beside the program only (the build puts it there).
 TEST(AudioCaptureProbe, FindsTheSoundLibraryHere) {
     std::ostringstream out;
     auto* old = std::cout.rdbuf(out.rdbuf());

@@ -9,6 +9,11 @@
 //   wine_probe overlay EXE      the one of those that is layered and
 //                               click-through: "left top right bottom topmost"
 //   wine_probe pid EXE          the Windows process id, or nothing
+//   wine_probe manifest FILE    the process manifest built into the program
+//                               FILE (resource 1 of type RT_MANIFEST), as is
+//   wine_probe stubborn SECONDS a window of the program's close-target class
+//                               that ignores WM_CLOSE, kept for SECONDS: a
+//                               program that does not end when asked
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -74,8 +79,45 @@ std::vector<Window> process_windows(DWORD pid) {
     return search.found;
 }
 
+// Prints the manifest resource of the executable at `path`, as Windows reads
+// it when the program starts.
+int print_manifest(const wchar_t* path) {
+    HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!image) return 1;
+    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    HGLOBAL loaded = found ? LoadResource(image, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (bytes) std::fwrite(bytes, 1, SizeofResource(image, found), stdout);
+    FreeLibrary(image);
+    return bytes ? 0 : 1;
+}
+
+int keep_stubborn_window(int seconds) {
+    WNDCLASSW klass{};
+    klass.lpfnWndProc = [](HWND w, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        return message == WM_CLOSE ? 0 : DefWindowProcW(w, message, wparam, lparam);
+    };
+    klass.hInstance = GetModuleHandleW(nullptr);
+    klass.lpszClassName = L"LumistripCloseTarget";
+    if (!RegisterClassW(&klass)) return 1;
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, klass.lpszClassName, L"stubborn", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, klass.hInstance, nullptr);
+    if (!window) return 1;
+    std::puts("ready");
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    while (GetTickCount64() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
 int usage() {
-    std::fputs("usage: wine_probe taskbar | windows EXE | overlay EXE | pid EXE\n", stderr);
+    std::fputs("usage: wine_probe taskbar | windows EXE | overlay EXE | pid EXE | manifest FILE | stubborn SECONDS\n",
+               stderr);
     return 2;
 }
 
@@ -92,6 +134,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (argc < 3) return usage();
+    if (command == L"manifest") return print_manifest(argv[2]);
+    if (command == L"stubborn") return keep_stubborn_window(_wtoi(argv[2]));
     const DWORD pid = process_id(argv[2]);
     if (command == L"pid") {
         if (!pid) return 1;
