@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,7 +68,7 @@ LRESULT CALLBACK record_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 // A plain top-level window of this thread, destroyed at the end.
 class TestWindow {
 public:
-    explicit TestWindow(DWORD ex_style, RECT r = {10, 10, 110, 60}) {
+    explicit TestWindow(DWORD ex_style, RECT r = {10, 10, 110, 60}, DWORD style = WS_POPUP) {
         static const ATOM cls = [] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = record_proc;
@@ -75,7 +76,7 @@ public:
             wc.lpszClassName = L"LumistripTestWindow";
             return RegisterClassW(&wc);
         }();
-        hwnd_ = CreateWindowExW(ex_style, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(cls)), L"test", WS_POPUP,
+        hwnd_ = CreateWindowExW(ex_style, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(cls)), L"test", style,
                                 r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     }
@@ -414,6 +415,87 @@ TEST(FullscreenOnShellDesktop, APopupCoveringTheMonitorButNotANormalWindow) {
     }
 }
 
+// The primary monitor's work area, set for a test and put back after it.
+// With an auto-hide taskbar it is the whole monitor.
+class WorkArea {
+public:
+    explicit WorkArea(const TaskbarRect& r) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
+        RECT area{r.left, r.top, r.right, r.bottom};
+        ok_ = SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE) != FALSE;
+    }
+    ~WorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, SPIF_SENDCHANGE); }
+    WorkArea(const WorkArea&) = delete;
+    WorkArea& operator=(const WorkArea&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    RECT saved_{};
+    bool ok_ = false;
+};
+
+TaskbarRect window_rect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+TaskbarRect work_area_of(HWND w) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &info);
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+std::string text(const TaskbarRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST(FullscreenOnShellDesktop, AMaximisedWindowIsNotFullscreenWhenTheTaskbarHides) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    const Taskbar primary = find_taskbars().at(0);
+    // An auto-hide taskbar reserves nothing: the work area is the whole
+    // monitor, and a maximised window's rectangle, its frame included,
+    // covers all of it.
+    WorkArea whole(SHELL_MONITOR);
+    ASSERT_TRUE(whole.ok()) << "the work area could not be set";
+    TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(window.hwnd(), nullptr);
+    ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    ASSERT_TRUE(IsZoomed(window.hwnd()));
+    ASSERT_EQ(work_area_of(window.hwnd()), SHELL_MONITOR);
+    const TaskbarRect r = window_rect(window.hwnd());
+    ASSERT_TRUE(r.left <= 0 && r.top <= 0 && r.right >= 1920 && r.bottom >= 1080)
+        << "the maximised window lies at " << text(r) << ", short of the monitor";
+    EXPECT_FALSE(fullscreen_over(primary)) << "a maximised window at " << text(r);
+    TaskbarTracker tracker;
+    tracker.update();
+    ASSERT_NE(tracker.find(primary.id), nullptr);
+    EXPECT_FALSE(tracker.find(primary.id)->fullscreen);
+
+    // The same window made a borderless popup over the monitor: fullscreen.
+    ShowWindow(window.hwnd(), SW_RESTORE);
+    SetWindowLongW(window.hwnd(), GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 1920, 1080, SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    EXPECT_TRUE(fullscreen_over(primary)) << "a borderless popup at " << text(window_rect(window.hwnd()));
+    EXPECT_EQ(tracker.update().fullscreen, (std::vector<std::uintptr_t>{primary.id}));
+}
+
+TEST(FullscreenOnShellDesktop, AMaximisedWindowBesideAReservedTaskbar) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    const Taskbar primary = find_taskbars().at(0);
+    WorkArea reserved({0, 0, 1920, SHELL_TASKBAR.top});
+    ASSERT_TRUE(reserved.ok());
+    TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
+    ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    ASSERT_TRUE(IsZoomed(window.hwnd()));
+    EXPECT_FALSE(fullscreen_over(primary)) << "a maximised window at " << text(window_rect(window.hwnd()));
+}
+
 // Whether `a` lies above `b` in the z-order.
 bool above(HWND a, HWND b) {
     for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
@@ -428,6 +510,7 @@ TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
     make_window_clickthrough(overlay.handle());
     ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
     TaskbarTracker tracker;
+    tracker.update();
 
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().moves, 1u);
@@ -449,37 +532,91 @@ TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().raises, 1u);
 
-    // One over the taskbar: raised above it, once.
+    // Another program's always-on-top window over the taskbar (a call or
+    // picture-in-picture window): it stays above the strip.
     TestWindow cover(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {100, 1050, 300, 1075});
     ShowWindow(cover.hwnd(), SW_SHOWNOACTIVATE);
     ASSERT_TRUE(above(cover.hwnd(), overlay.hwnd()));
-    tracker.place(overlay.handle(), SHELL_TASKBAR);
-    EXPECT_EQ(tracker.stats().raises, 2u);
-    EXPECT_EQ(tracker.stats().moves, 1u);
-    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
-    tracker.place(overlay.handle(), SHELL_TASKBAR);
-    EXPECT_EQ(tracker.stats().requests, 2u);
+    for (int i = 0; i < 5; ++i) tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 1u) << "raised over a window that is not the taskbar";
+    EXPECT_EQ(tracker.stats().requests, 1u);
+    EXPECT_TRUE(above(cover.hwnd(), overlay.hwnd()));
 
     // Another place: moved, not raised.
     const TaskbarRect other{0, 1040, 1920, 1080};
     tracker.place(overlay.handle(), other);
     EXPECT_EQ(tracker.stats().moves, 2u);
-    EXPECT_EQ(tracker.stats().raises, 2u);
+    EXPECT_EQ(tracker.stats().raises, 1u);
     ASSERT_TRUE(GetWindowRect(overlay.hwnd(), &r));
     EXPECT_EQ((TaskbarRect{r.left, r.top, r.right, r.bottom}), other);
-    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
+    EXPECT_TRUE(above(cover.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 1u);
 
     // Two windows placed through one tracker do not count as above each other.
     TestWindow second(WS_EX_TOOLWINDOW);
     ShowWindow(second.hwnd(), SW_SHOWNOACTIVATE);
-    tracker.place(second.handle(), other);
+    tracker.place(second.handle(), SHELL_TASKBAR);
     const auto requests = tracker.stats().requests;
     for (int i = 0; i < 3; ++i) {
-        tracker.place(overlay.handle(), other);
-        tracker.place(second.handle(), other);
+        tracker.place(overlay.handle(), SHELL_TASKBAR);
+        tracker.place(second.handle(), SHELL_TASKBAR);
     }
     EXPECT_EQ(tracker.stats().requests, requests);
     EXPECT_EQ(tracker.stats().idle_requests, 0u);
+}
+
+// Brings `w` to the top of the topmost windows, as Explorer does with its
+// taskbar when it is clicked.
+void to_top(HWND w) { SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+
+TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    HWND shell = shell_taskbar();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the taskbar is not topmost";
+    TestWindow overlay(WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    make_window_clickthrough(overlay.handle());
+    ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
+    TaskbarTracker tracker;
+    tracker.update();
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    ASSERT_TRUE(above(overlay.hwnd(), shell));
+    const auto raises = tracker.stats().raises;
+
+    // The taskbar comes above the strip: answered at the next place, once.
+    to_top(shell);
+    ASSERT_TRUE(above(shell, overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 1);
+    EXPECT_TRUE(above(overlay.hwnd(), shell));
+    EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    const auto requests = tracker.stats().requests;
+    for (int i = 0; i < 5; ++i) tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().requests, requests);
+
+    // A picture-in-picture window over the taskbar, and the taskbar raised
+    // above the strip under it: the strip goes between the two, just above
+    // the taskbar, and the other window stays on top.
+    TestWindow pip(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {1500, 900, 1900, 1070});
+    ShowWindow(pip.hwnd(), SW_SHOWNOACTIVATE);
+    to_top(shell);
+    to_top(pip.hwnd());
+    ASSERT_TRUE(above(pip.hwnd(), shell));
+    ASSERT_TRUE(above(shell, overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 2);
+    EXPECT_TRUE(above(overlay.hwnd(), shell));
+    EXPECT_TRUE(above(pip.hwnd(), overlay.hwnd())) << "raised over the window above the taskbar";
+    EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    // Another taskbar above the strip, not under it: left alone.
+    TaskbarStandIn secondary(SECONDARY, {0, 0, 1920, 40});
+    tracker.update();
+    ASSERT_NE(tracker.find(secondary.handle()), nullptr);
+    ASSERT_TRUE(above(secondary.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 2);
 }
 
 TEST(NoTaskbar, WithoutADisplayThereIsNone) {
