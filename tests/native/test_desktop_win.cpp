@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +53,18 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 
+// Where the test windows go when maximised, when set: as Windows maximises a
+// window while the taskbar hides itself.
+std::optional<RECT> g_maximised_at;
+
 LRESULT CALLBACK record_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_GETMINMAXINFO && g_maximised_at) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMaxPosition = {g_maximised_at->left, g_maximised_at->top};
+        info->ptMaxSize = {g_maximised_at->right - g_maximised_at->left, g_maximised_at->bottom - g_maximised_at->top};
+        info->ptMaxTrackSize = info->ptMaxSize;
+        return 0;
+    }
     if (msg == WM_SETTINGCHANGE) {
         Seen s;
         s.wparam = wparam;
@@ -415,36 +427,10 @@ TEST(FullscreenOnShellDesktop, APopupCoveringTheMonitorButNotANormalWindow) {
     }
 }
 
-// The primary monitor's work area, set for a test and put back after it.
-// With an auto-hide taskbar it is the whole monitor.
-class WorkArea {
-public:
-    explicit WorkArea(const TaskbarRect& r) {
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
-        RECT area{r.left, r.top, r.right, r.bottom};
-        ok_ = SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE) != FALSE;
-    }
-    ~WorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, SPIF_SENDCHANGE); }
-    WorkArea(const WorkArea&) = delete;
-    WorkArea& operator=(const WorkArea&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    RECT saved_{};
-    bool ok_ = false;
-};
-
 TaskbarRect window_rect(HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
     return {r.left, r.top, r.right, r.bottom};
-}
-
-TaskbarRect work_area_of(HWND w) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &info);
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
 std::string text(const TaskbarRect& r) {
@@ -456,19 +442,24 @@ TEST(FullscreenOnShellDesktop, AMaximisedWindowIsNotFullscreenWhenTheTaskbarHide
     ASSERT_TRUE(wait_for_taskbar().has_value());
     const Taskbar primary = find_taskbars().at(0);
     // An auto-hide taskbar reserves nothing: the work area is the whole
-    // monitor, and a maximised window's rectangle, its frame included,
-    // covers all of it.
-    WorkArea whole(SHELL_MONITOR);
-    ASSERT_TRUE(whole.ok()) << "the work area could not be set";
+    // monitor, and a maximised window lies over all of it, its sizing
+    // borders off every edge. wine keeps its taskbar's place in the work
+    // area whatever SPI_SETWORKAREA says, so the window is told that place
+    // itself, as Windows tells it then.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_THICKFRAME, FALSE, 0);
+    g_maximised_at = RECT{frame.left, frame.top, 1920 + frame.right, 1080 + frame.bottom};
+    struct Reset {
+        ~Reset() { g_maximised_at.reset(); }
+    } reset;
     TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
     ASSERT_NE(window.hwnd(), nullptr);
     ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
     ASSERT_TRUE(bring_to_front(window.hwnd()));
     ASSERT_TRUE(IsZoomed(window.hwnd()));
-    ASSERT_EQ(work_area_of(window.hwnd()), SHELL_MONITOR);
     const TaskbarRect r = window_rect(window.hwnd());
-    ASSERT_TRUE(r.left <= 0 && r.top <= 0 && r.right >= 1920 && r.bottom >= 1080)
-        << "the maximised window lies at " << text(r) << ", short of the monitor";
+    ASSERT_TRUE(r.left < 0 && r.top < 0 && r.right > 1920 && r.bottom > 1080)
+        << "the maximised window lies at " << text(r) << ", not over the whole monitor";
     EXPECT_FALSE(fullscreen_over(primary)) << "a maximised window at " << text(r);
     TaskbarTracker tracker;
     tracker.update();
@@ -484,11 +475,9 @@ TEST(FullscreenOnShellDesktop, AMaximisedWindowIsNotFullscreenWhenTheTaskbarHide
     EXPECT_EQ(tracker.update().fullscreen, (std::vector<std::uintptr_t>{primary.id}));
 }
 
-TEST(FullscreenOnShellDesktop, AMaximisedWindowBesideAReservedTaskbar) {
+TEST(FullscreenOnShellDesktop, AMaximisedWindowBesideTheTaskbar) {
     ASSERT_TRUE(wait_for_taskbar().has_value());
     const Taskbar primary = find_taskbars().at(0);
-    WorkArea reserved({0, 0, 1920, SHELL_TASKBAR.top});
-    ASSERT_TRUE(reserved.ok());
     TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
     ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
     ASSERT_TRUE(bring_to_front(window.hwnd()));
@@ -574,7 +563,12 @@ TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
     ASSERT_TRUE(wait_for_taskbar().has_value());
     HWND shell = shell_taskbar();
     ASSERT_NE(shell, nullptr);
-    ASSERT_NE(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the taskbar is not topmost";
+    // Windows' taskbar is topmost; wine's is not until the first to_top()
+    // below makes it so, and is made ordinary again at the end.
+    struct Ordinary {
+        HWND w;
+        ~Ordinary() { SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+    } ordinary{(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST) ? nullptr : shell};
     TestWindow overlay(WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
     make_window_clickthrough(overlay.handle());
     ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
@@ -586,6 +580,7 @@ TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
 
     // The taskbar comes above the strip: answered at the next place, once.
     to_top(shell);
+    ASSERT_NE(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     ASSERT_TRUE(above(shell, overlay.hwnd()));
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().raises, raises + 1);
