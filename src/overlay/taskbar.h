@@ -221,7 +221,7 @@ struct TaskbarTrackerStats {
     std::uint64_t idle_requests = 0;
     std::uint64_t rescans = 0;  // times everything was read afresh
     std::uint64_t moves = 0;    // place() calls that moved or sized the window
-    std::uint64_t raises = 0;   // place() calls that put it back on top
+    std::uint64_t raises = 0;   // place() calls that put it back over its taskbar (or on top, the first time)
 };
 
 // What the overlays need of a tracker: TaskbarTracker is the real one, tests

@@ -207,13 +207,18 @@ struct TaskbarTracker::Impl {
         const bool raise = !topmost || taskbar;
         if (!move && !raise) return;
         // Just above the taskbar, below whatever lies above it, so that a
-        // window that was over the taskbar stays over the strip too. The
-        // window there is topmost like the taskbar, which keeps ours topmost;
-        // when there is none, or it is not, the top of the topmost windows.
+        // window that was over the taskbar stays over the strip too: below the
+        // nearest topmost window above the taskbar, which keeps ours topmost
+        // (placed below a window that is not, it would stop being topmost).
+        // The taskbar's own windows that lie on it without being topmost
+        // (wine's tooltips) are passed over. With none, the top of the
+        // topmost windows.
         HWND after = HWND_TOPMOST;
         if (taskbar) {
             HWND over = GetWindow(taskbar, GW_HWNDPREV);
-            if (over && over != w && (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST)) after = over;
+            for (int steps = 0; over && steps < 512 && !(GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST); ++steps)
+                over = GetWindow(over, GW_HWNDPREV);
+            if (over && over != w) after = over;
         }
         UINT flags = SWP_NOACTIVATE;
         if (!raise) flags |= SWP_NOZORDER;

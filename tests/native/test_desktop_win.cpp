@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lumistrip;
@@ -555,9 +556,32 @@ TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
     EXPECT_EQ(tracker.stats().idle_requests, 0u);
 }
 
+// The z-order from the top down to the last of `named`, for failure
+// messages: each window's name in `named`, or else its class, with a * when
+// topmost and a - when hidden.
+std::string z_order(const std::vector<std::pair<HWND, const char*>>& named) {
+    std::string text;
+    int left = static_cast<int>(named.size());
+    for (HWND w = GetTopWindow(nullptr); w && left > 0; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassNameA(w, name, sizeof name);
+        std::string shown = name;
+        for (const auto& [h, n] : named)
+            if (h == w) {
+                shown = n;
+                --left;
+            }
+        text += " " + shown + ((GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "*" : "") +
+                (IsWindowVisible(w) ? "" : "-");
+    }
+    return text;
+}
+
 // Brings `w` to the top of the topmost windows, as Explorer does with its
-// taskbar when it is clicked.
+// taskbar when it is clicked. The taskbar is the shell's window: under wine
+// the change may show a moment later, so the tests wait for it.
 void to_top(HWND w) { SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+constexpr std::chrono::milliseconds SETTLE{2000};
 
 TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
     ASSERT_TRUE(wait_for_taskbar().has_value());
@@ -580,8 +604,8 @@ TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
 
     // The taskbar comes above the strip: answered at the next place, once.
     to_top(shell);
+    ASSERT_TRUE(wait_until([&] { return above(shell, overlay.hwnd()); }, SETTLE));
     ASSERT_NE(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-    ASSERT_TRUE(above(shell, overlay.hwnd()));
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().raises, raises + 1);
     EXPECT_TRUE(above(overlay.hwnd(), shell));
@@ -595,14 +619,16 @@ TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
     // the taskbar, and the other window stays on top.
     TestWindow pip(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {1500, 900, 1900, 1070});
     ShowWindow(pip.hwnd(), SW_SHOWNOACTIVATE);
+    const auto order = [&] { return z_order({{overlay.hwnd(), "overlay"}, {pip.hwnd(), "pip"}, {shell, "taskbar"}}); };
     to_top(shell);
+    ASSERT_TRUE(wait_until([&] { return above(shell, pip.hwnd()); }, SETTLE)) << order();
     to_top(pip.hwnd());
-    ASSERT_TRUE(above(pip.hwnd(), shell));
-    ASSERT_TRUE(above(shell, overlay.hwnd()));
+    ASSERT_TRUE(wait_until([&] { return above(pip.hwnd(), shell); }, SETTLE)) << order();
+    ASSERT_TRUE(above(shell, overlay.hwnd())) << order();
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().raises, raises + 2);
-    EXPECT_TRUE(above(overlay.hwnd(), shell));
-    EXPECT_TRUE(above(pip.hwnd(), overlay.hwnd())) << "raised over the window above the taskbar";
+    EXPECT_TRUE(above(overlay.hwnd(), shell)) << order();
+    EXPECT_TRUE(above(pip.hwnd(), overlay.hwnd())) << "raised over the window above the taskbar:" << order();
     EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
     // Another taskbar above the strip, not under it: left alone.
