@@ -19,7 +19,7 @@
 // (is_taskbar_rediscovery_message) ask for rediscover() at once.
 //
 // place() is cheap to call every tick: it sends nothing while the window
-// already lies there and nothing has been stacked above it.
+// already lies there and no taskbar has been stacked above it.
 
 #include <cstdint>
 #include <memory>
@@ -117,13 +117,34 @@ std::vector<Taskbar> find_taskbars();
 // True while a fullscreen window covers the monitor of `taskbar`, so that its
 // overlay should step aside, looked at afresh:
 //  - Windows: the foreground window (not the desktop or the shell: Progman,
-//    WorkerW, the taskbars) covers the whole monitor, or
-//    SHQueryUserNotificationState reports a fullscreen application (busy or
-//    Direct3D) or presentation mode on the foreground window's monitor.
+//    WorkerW, the taskbars) covers the whole monitor as
+//    window_fills_monitor() below says, or SHQueryUserNotificationState
+//    reports a fullscreen application (busy or Direct3D) or presentation mode
+//    on the foreground window's monitor.
 //  - X11: a viewable window with _NET_WM_STATE_FULLSCREEN (and not hidden)
 //    lies on the taskbar's monitor and is stacked above the panel in
 //    _NET_CLIENT_LIST_STACKING.
 bool fullscreen_over(const Taskbar& taskbar);
+
+// The Windows rule for "the foreground window fills its monitor", as plain
+// arithmetic on what the window and its monitor tell (GetClientRect mapped to
+// the screen, IsZoomed, GetMonitorInfo).
+//
+// The client area is what counts, not the window's rectangle: a maximised
+// window's rectangle hangs over every edge of its work area by its invisible
+// resize borders, and a window with a caption shows that caption inside the
+// monitor. A maximised window fills only the work area; when that is the
+// whole monitor (the taskbar hides itself and reserves nothing), a
+// maximised window whose client area reaches every edge is still an
+// ordinary window (a custom frame, as browsers and editors draw, makes all
+// of it client area), not a fullscreen one. Where the work area is smaller,
+// a maximised window that covers the whole monitor anyway has taken the
+// taskbar's place, and counts.
+struct ForegroundWindow {
+    TaskbarRect client;      // the client area, in screen pixels
+    bool maximised = false;  // IsZoomed
+};
+bool window_fills_monitor(const ForegroundWindow& window, const TaskbarRect& monitor, const TaskbarRect& work_area);
 
 // The X11 rule above as plain arithmetic: which of these dock windows are
 // taskbars, in the order described above. Monitors are taken in the given
@@ -166,7 +187,7 @@ bool is_taskbar_rediscovery_message(unsigned message);
 // let the tracker go while no overlay is wanted.
 // Windows: update() looks at the taskbar windows each time (FindWindow,
 // GetWindowRect: cheap local calls); place() leaves the window alone while it
-// lies in place, topmost, with nothing visible stacked above it.
+// lies in place, topmost, with no taskbar stacked above it.
 //
 // One thread: the tracker is not safe to share between threads; use it on
 // the thread that owns the overlays (Qt's GUI thread).
@@ -200,7 +221,7 @@ struct TaskbarTrackerStats {
     std::uint64_t idle_requests = 0;
     std::uint64_t rescans = 0;  // times everything was read afresh
     std::uint64_t moves = 0;    // place() calls that moved or sized the window
-    std::uint64_t raises = 0;   // place() calls that put it back on top
+    std::uint64_t raises = 0;   // place() calls that put it back over its taskbar (or on top, the first time)
 };
 
 // What the overlays need of a tracker: TaskbarTracker is the real one, tests
@@ -236,13 +257,18 @@ public:
     // Every taskbar as of the last update(), in find_taskbars() order.
     const std::vector<TrackedTaskbar>& taskbars() const override;
 
-    // Lays `window` (a top-level window) over `rect` and keeps it on top: it
-    // is moved only when it lies elsewhere, and raised only when a window that
-    // overlaps it was stacked above it. Windows placed through the tracker
-    // are never counted as above one another, so overlays on several
-    // taskbars do not fight.
+    // Lays `window` (a top-level window) over `rect` and keeps it over the
+    // taskbars there: it is moved only when it lies elsewhere, and raised only
+    // when one of taskbars() that overlaps `rect` is stacked above it (Explorer
+    // raises its taskbar on a click; a panel restarts), and then just above
+    // that taskbar. Every other window stacked above it stays there: another
+    // program's always-on-top window, a picture-in-picture or call window, a
+    // screen locker, a drag icon, and the overlays of other taskbars. A
+    // window whose place in the stack is not known yet (X11) and one that is
+    // not topmost (Windows) go on top of everything.
     void place(std::uintptr_t window, const TaskbarRect& rect) override;
-    // Stops treating `window` as one of ours (it is about to be destroyed).
+    // `window` is about to be destroyed. The tracker keeps nothing of the
+    // windows it places, so it has nothing to forget.
     void forget_window(std::uintptr_t window) override;
 
     const TaskbarTrackerStats& stats() const;

@@ -45,7 +45,17 @@ long long overlap_area(const TaskbarRect& a, const TaskbarRect& b) {
     return static_cast<long long>(w) * h;
 }
 
+bool covers(const TaskbarRect& outer, const TaskbarRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
 }  // namespace
+
+bool window_fills_monitor(const ForegroundWindow& window, const TaskbarRect& monitor, const TaskbarRect& work_area) {
+    if (!covers(window.client, monitor)) return false;
+    return !window.maximised || !covers(work_area, monitor);
+}
 
 const TrackedTaskbar* TaskbarSource::find(std::uintptr_t id) const {
     for (const TrackedTaskbar& t : taskbars())

@@ -4,7 +4,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 namespace lumistrip {
@@ -18,11 +17,6 @@ TaskbarRect to_rect(const RECT& r) { return TaskbarRect{r.left, r.top, r.right, 
 bool overlaps(const TaskbarRect& a, const TaskbarRect& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) &&
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
-bool covers(const TaskbarRect& outer, const TaskbarRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
 }
 
 std::optional<TaskbarRect> monitor_rect(HMONITOR monitor) {
@@ -85,6 +79,19 @@ bool notification_state_is_fullscreen() {
     return state == QUNS_BUSY || state == QUNS_RUNNING_D3D_FULL_SCREEN || state == QUNS_PRESENTATION_MODE;
 }
 
+// The window's client area in screen pixels. MapWindowPoints with two points
+// takes them as a rectangle, so a right-to-left (mirrored) window's comes out
+// with left and right in order; its 0 is also a success when the client area
+// starts at the screen's origin, which the last error tells apart.
+std::optional<TaskbarRect> client_on_screen(HWND w) {
+    RECT r;
+    if (!GetClientRect(w, &r)) return std::nullopt;
+    SetLastError(0);
+    if (MapWindowPoints(w, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2) == 0 && GetLastError() != 0)
+        return std::nullopt;
+    return to_rect(r);
+}
+
 }  // namespace
 
 std::vector<Taskbar> find_taskbars() {
@@ -106,10 +113,14 @@ bool fullscreen_over(const Taskbar& taskbar) {
     HWND foreground = GetForegroundWindow();
     if (!foreground || is_desktop_or_shell(foreground) || !IsWindowVisible(foreground) || IsIconic(foreground))
         return false;
-    const auto monitor = monitor_rect(MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST));
-    if (!monitor || *monitor != taskbar.monitor) return false;
-    RECT r;
-    if (GetWindowRect(foreground, &r) && covers(to_rect(r), *monitor)) return true;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
+    if (!monitor || !GetMonitorInfoW(monitor, &info) || to_rect(info.rcMonitor) != taskbar.monitor) return false;
+    if (const auto client = client_on_screen(foreground)) {
+        const ForegroundWindow window{*client, IsZoomed(foreground) != FALSE};
+        if (window_fills_monitor(window, to_rect(info.rcMonitor), to_rect(info.rcWork))) return true;
+    }
     // Direct3D exclusive mode and presentation mode need not show in the
     // window's rectangle; the shell knows.
     return notification_state_is_fullscreen();
@@ -151,7 +162,6 @@ struct TaskbarTracker::Impl {
 
     bool present;
     std::vector<TrackedTaskbar> list;
-    std::set<HWND> overlays;
     TaskbarTrackerStats stats;
 
     // Looking is cheap here (FindWindow, GetWindowRect, the foreground
@@ -169,30 +179,50 @@ struct TaskbarTracker::Impl {
         return changes;
     }
 
-    // Whether a visible window not ours, overlapping `rect`, is above `w` in
-    // the z-order. Above a topmost window there are only other topmost
-    // windows, so the walk is short.
-    bool covered(HWND w, const TaskbarRect& rect) {
+    // The highest of the taskbars lying under `rect` that is stacked above
+    // `w`, or null. That is the one reason to raise the overlay: Explorer
+    // brings its taskbar to the top of the topmost windows when it is
+    // clicked. Any other window above the overlay (another program's
+    // always-on-top window, a call or picture-in-picture window, a drag
+    // image) stays above it: raising over those would hide them under the
+    // strip or start a fight over the top. Above a topmost window there are
+    // only other topmost windows, so the walk is short, and it compares
+    // handles only.
+    HWND taskbar_above(HWND w, const TaskbarRect& rect) const {
+        HWND highest = nullptr;
         HWND above = GetWindow(w, GW_HWNDPREV);
         for (int steps = 0; above && steps < 512; above = GetWindow(above, GW_HWNDPREV), ++steps) {
-            if (overlays.count(above) || !IsWindowVisible(above)) continue;
-            RECT r;
-            if (GetWindowRect(above, &r) && overlaps(to_rect(r), rect)) return true;
+            for (const TrackedTaskbar& t : list)
+                if (reinterpret_cast<HWND>(t.taskbar.id) == above && overlaps(t.taskbar.rect, rect)) highest = above;
         }
-        return false;
+        return highest;
     }
 
     void place(HWND w, const TaskbarRect& rect) {
         if (!present || !IsWindow(w)) return;
-        overlays.insert(w);
         RECT r;
         const bool move = !GetWindowRect(w, &r) || to_rect(r) != rect;
         const bool topmost = (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        const bool raise = !topmost || covered(w, rect);
+        const HWND taskbar = taskbar_above(w, rect);
+        const bool raise = !topmost || taskbar;
         if (!move && !raise) return;
+        // Just above the taskbar, below whatever lies above it, so that a
+        // window that was over the taskbar stays over the strip too: below the
+        // nearest topmost window above the taskbar, which keeps ours topmost
+        // (placed below a window that is not, it would stop being topmost).
+        // The taskbar's own windows that lie on it without being topmost
+        // (wine's tooltips) are passed over. With none, the top of the
+        // topmost windows.
+        HWND after = HWND_TOPMOST;
+        if (taskbar) {
+            HWND over = GetWindow(taskbar, GW_HWNDPREV);
+            for (int steps = 0; over && steps < 512 && !(GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST); ++steps)
+                over = GetWindow(over, GW_HWNDPREV);
+            if (over && over != w) after = over;
+        }
         UINT flags = SWP_NOACTIVATE;
         if (!raise) flags |= SWP_NOZORDER;
-        SetWindowPos(w, HWND_TOPMOST, static_cast<int>(rect.left), static_cast<int>(rect.top),
+        SetWindowPos(w, after, static_cast<int>(rect.left), static_cast<int>(rect.top),
                      static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top), flags);
         ++stats.requests;
         if (move) ++stats.moves;
@@ -212,7 +242,8 @@ void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
     impl_->place(reinterpret_cast<HWND>(window), rect);
 }
 
-void TaskbarTracker::forget_window(std::uintptr_t window) { impl_->overlays.erase(reinterpret_cast<HWND>(window)); }
+// Nothing is kept of the windows placed here: only the taskbars are looked for above them.
+void TaskbarTracker::forget_window(std::uintptr_t) {}
 
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 

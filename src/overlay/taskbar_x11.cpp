@@ -357,7 +357,6 @@ struct TaskbarTracker::Impl {
     std::vector<MonitorArea> monitors;
     std::vector<Window> stacking;  // _NET_CLIENT_LIST_STACKING, read only while a fullscreen window exists
     bool stacking_known = false;
-    std::set<Window> overlays;
 
     // What the events said needs reading again.
     bool everything = true;
@@ -419,13 +418,6 @@ struct TaskbarTracker::Impl {
         }
         const auto below = stacked(above);
         stack.insert(below == stack.end() ? stack.end() : below + 1, s);
-    }
-    void to_top(Window w) {
-        auto it = stacked(w);
-        if (it == stack.end()) return;
-        const Stacked s = *it;
-        stack.erase(it);
-        stack.push_back(s);
     }
 
     // Something about the root's child `top` changed: the clients it holds
@@ -501,7 +493,6 @@ struct TaskbarTracker::Impl {
             if (x.event == root) {
                 auto it = stacked(x.window);
                 if (it != stack.end()) stack.erase(it);
-                overlays.erase(x.window);
                 if (tree_mode) client_list_changed = true;
             }
             const auto it = clients.find(x.window);
@@ -720,14 +711,27 @@ struct TaskbarTracker::Impl {
         return {};
     }
 
-    // Whether a window we do not own, mapped and overlapping `rect`, lies
-    // above `w`. Unknown places count as overlapping.
-    bool covered(Window w, const TaskbarRect& rect) {
-        auto it = stacked(w);
-        if (it == stack.end()) return true;
-        for (++it; it != stack.end(); ++it)
-            if (it->mapped && !overlays.count(it->w) && (!it->known || overlaps(it->rect, rect))) return true;
-        return false;
+    // The root's child holding the highest of the taskbars lying under
+    // `rect` that is stacked above the overlay at `overlay`, or none. That is
+    // the one reason to raise the overlay: a panel raised over it (a panel
+    // that restarts, a window manager that restacks its docks). Any other
+    // window above the overlay (another program's always-on-top window, a
+    // call or picture-in-picture window, a screen locker, a drag icon) stays
+    // above it: raising over those would hide them under the strip, or start
+    // a fight with a window that raises itself in turn. Read from what the
+    // events told, so it costs no request.
+    Window taskbar_above(std::vector<Stacked>::iterator overlay, const TaskbarRect& rect) {
+        std::set<Window> tops;
+        for (const TrackedTaskbar& t : list) {
+            if (!overlaps(t.taskbar.rect, rect)) continue;
+            const auto c = clients.find(static_cast<Window>(t.taskbar.id));
+            if (c != clients.end() && c->second.top != 0) tops.insert(c->second.top);
+        }
+        Window highest = None;
+        if (tops.empty()) return highest;
+        for (auto it = std::next(overlay); it != stack.end(); ++it)
+            if (it->mapped && tops.count(it->w)) highest = it->w;
+        return highest;
     }
 
     void place(Window w, const TaskbarRect& rect) {
@@ -735,10 +739,11 @@ struct TaskbarTracker::Impl {
         ErrorTrap trap;
         const unsigned long first = XNextRequest(d);
         drain();
-        overlays.insert(w);
         auto it = stacked(w);
         const bool move = it == stack.end() || !it->known || it->rect != rect;
-        const bool raise = covered(w, rect);
+        // A window whose place in the stack is not known yet is put on top.
+        const Window taskbar = it == stack.end() ? None : taskbar_above(it, rect);
+        const bool raise = it == stack.end() || taskbar != None;
         if (move) {
             XMoveResizeWindow(d, w, static_cast<int>(rect.left), static_cast<int>(rect.top),
                               static_cast<unsigned>(rect.right - rect.left),
@@ -749,9 +754,18 @@ struct TaskbarTracker::Impl {
             }
             ++stats.moves;
         }
-        if (raise) {
+        if (raise && taskbar != None) {
+            // Just above the panel, below whatever lies above it, so that a
+            // window over the panel stays over the strip too. The overlay
+            // bypasses the window manager, so the server does this itself.
+            XWindowChanges changes{};
+            changes.sibling = taskbar;
+            changes.stack_mode = Above;
+            XConfigureWindow(d, w, CWSibling | CWStackMode, &changes);
+            restack(w, taskbar);
+            ++stats.raises;
+        } else if (raise) {
             XRaiseWindow(d, w);
-            to_top(w);
             ++stats.raises;
         }
         if (move || raise) XFlush(d);
@@ -773,7 +787,8 @@ void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
     impl_->place(static_cast<Window>(window), rect);
 }
 
-void TaskbarTracker::forget_window(std::uintptr_t window) { impl_->overlays.erase(static_cast<Window>(window)); }
+// Nothing is kept of the windows placed here: only the panels are looked for above them.
+void TaskbarTracker::forget_window(std::uintptr_t) {}
 
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 

@@ -2,9 +2,10 @@
 # The tracker's cost at rest, on the test desktop with its tint2 panel: the
 # probe keeps a stand-in overlay on the panel as the program does (tick every
 # 100 ms). While nothing happens on the desktop its ticks send the X server
-# no request at all; the stand-in is raised again only when a window that
-# overlaps it was put above it, not for one elsewhere; it hides while the
-# panel is gone and lies on the new one when it is back.
+# no request at all; a window put above the stand-in, elsewhere or over the
+# panel, is left there (only the panel coming above it raises it: see
+# stacking_desktop.sh); it hides while the panel is gone and lies on the new
+# one when it is back.
 # usage: taskbar_cost_desktop.sh PATH/TO/taskbar_probe
 set -euo pipefail
 probe=$1
@@ -21,23 +22,6 @@ wait_until 5 grep -q '^overlay ' "$work/watch.log" || fail "no stand-in overlay"
 overlay=$(printf '%d' "$(awk '/^overlay/{print $2}' "$work/watch.log")")
 on_panel() { [ "$(geometry "$overlay")" = "$px $py $pw $ph" ]; }
 wait_until 5 on_panel || fail "the stand-in lies at $(geometry "$overlay"), the panel at $px $py $pw $ph"
-# above WINDOW OTHER: WINDOW comes before OTHER in the root's children, top first
-above() {
-  local children
-  children=$(xwininfo -root -children)
-  [ "$(awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" \
-         '$1 == a { print "yes"; exit } $1 == b { print "no"; exit }' <<<"$children")" = yes ]
-}
-# frame WINDOW -> the root's child holding it (the window manager's frame)
-frame() {
-  local w=$1 info
-  for _ in 1 2 3 4 5 6; do
-    info=$(xwininfo -tree -id "$w")
-    [[ $info == *"Parent window id: "*"(the root window)"* ]] && break
-    w=$(( $(awk '/Parent window id/ { print $4 }' <<<"$info") ))
-  done
-  echo "$w"
-}
 above "$overlay" "$(frame "$panel")" || fail "the stand-in is not above the panel"
 
 note "at rest"
@@ -65,18 +49,17 @@ after=$(stats)
 [ "$(word_after "$after" raises)" = "$raises" ] || fail "raised for a window that does not overlap it: $after"
 on_panel || fail "the stand-in moved"
 
-note "a window mapped over the panel: raised once, above it"
+note "a window mapped over the panel: left above the stand-in, nothing sent"
+requests=$(word_after "$after" requests)
 show_window cover $((px + 100)) $((py + 10)) 200 20 --override
 cover=$shown
-raised() { [ "$(word_after "$(stats)" raises)" -gt "$raises" ]; }
-wait_until 5 raised || fail "not raised over a window that covers it"
-wait_until 5 above "$overlay" "$cover" || fail "the stand-in stays under the covering window"
-settled=$(stats)
-sleep 1
+wait_until 5 above "$cover" "$overlay" || fail "the test window is not above the stand-in"
+sleep 1  # ten ticks that see it
 again=$(stats)
 note "$again"
-[ "$(word_after "$again" raises)" = "$(word_after "$settled" raises)" ] || fail "raised again with nothing new above it"
-[ "$(word_after "$again" requests)" = "$(word_after "$settled" requests)" ] || fail "requests after the raise settled"
+[ "$(word_after "$again" raises)" = "$raises" ] || fail "raised over a window that is not the panel: $again"
+[ "$(word_after "$again" requests)" = "$requests" ] || fail "requests for a window that is not the panel: $again"
+above "$cover" "$overlay" || fail "the stand-in went over the window above the panel"
 end cover
 end elsewhere
 

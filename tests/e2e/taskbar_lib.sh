@@ -115,3 +115,22 @@ stats() {
   wait_until 5 bash -c "[ \$(grep -c '^stats' '$work/watch.log') -gt $before ]" || fail "the probe did not report"
   grep '^stats' "$work/watch.log" | tail -1
 }
+
+# above WINDOW OTHER: WINDOW comes before OTHER in the root's children, top first
+above() {
+  local children
+  children=$(xwininfo -root -children)
+  [ "$(awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" \
+         '$1 == a { print "yes"; exit } $1 == b { print "no"; exit }' <<<"$children")" = yes ]
+}
+
+# frame WINDOW -> the root's child holding it (the window manager's frame)
+frame() {
+  local w=$1 info
+  for _ in 1 2 3 4 5 6; do
+    info=$(xwininfo -tree -id "$w")
+    [[ $info == *"Parent window id: "*"(the root window)"* ]] && break
+    w=$(( $(awk '/Parent window id/ { print $4 }' <<<"$info") ))
+  done
+  echo "$w"
+}

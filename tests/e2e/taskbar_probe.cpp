@@ -13,10 +13,17 @@
 //       tracker's cost so far as one "stats ..." line; the end prints it too.
 //       SIGUSR2 makes the next tick a rediscover(), printed as a
 //       "rediscovered ..." line.
-//   taskbar_probe window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--name NAME]
+//   taskbar_probe window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--above]
+//                        [--stay-on-top] [--name NAME]
 //       Shows a window there until ended, and prints "window 0x..." once it
 //       is mapped: a dock window (_NET_WM_WINDOW_TYPE_DOCK), an
-//       override-redirect one, or a normal one asking to be fullscreen.
+//       override-redirect one, a normal one asking to be fullscreen or
+//       always on top (_NET_WM_STATE_ABOVE). --stay-on-top makes it raise
+//       itself whenever another window is stacked above it, as some
+//       always-on-top windows do, printing "raised" each time.
+//   taskbar_probe restacks WINDOW SECONDS
+//       Counts for SECONDS how often WINDOW (a child of the root) is
+//       restacked without being moved or sized, and prints "restacks N".
 //
 // DISPLAY comes from the environment.
 
@@ -213,17 +220,38 @@ int watch(int argc, char** argv) {
     return 0;
 }
 
+// Whether `w`, a child of the root, is the topmost mapped one.
+bool on_top(Display* d, Window w) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return true;
+    bool top = true;
+    for (unsigned int i = count; i-- > 0;) {
+        if (children[i] == w) break;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+            top = false;
+            break;
+        }
+    }
+    if (children) XFree(children);
+    return top;
+}
+
 int window(int argc, char** argv) {
     if (argc < 6) return 2;
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const auto width = static_cast<unsigned>(std::atoi(argv[4]));
     const auto height = static_cast<unsigned>(std::atoi(argv[5]));
-    bool dock = false, override_redirect = false, fullscreen = false;
+    bool dock = false, override_redirect = false, fullscreen = false, above = false, stay_on_top = false;
     std::string name = "taskbar_probe window";
     for (int i = 6; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dock")) dock = true;
         if (!std::strcmp(argv[i], "--override")) override_redirect = true;
         if (!std::strcmp(argv[i], "--fullscreen")) fullscreen = true;
+        if (!std::strcmp(argv[i], "--above")) above = true;
+        if (!std::strcmp(argv[i], "--stay-on-top")) stay_on_top = true;
         if (!std::strcmp(argv[i], "--name") && i + 1 < argc) name = argv[++i];
     }
     Display* d = XOpenDisplay(nullptr);
@@ -250,26 +278,74 @@ int window(int argc, char** argv) {
         const Atom value = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
         XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
     }
-    if (fullscreen) {
+    if (fullscreen || above) {
         const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-        const Atom value = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        const Atom value = XInternAtom(d, fullscreen ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_ABOVE", False);
         XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
     }
+    if (stay_on_top) XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XMapRaised(d, w);
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     bool told = false;
     while (!g_stop) {
+        bool restacked = false;
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == MapNotify && !told) {
+            if (e.type == MapNotify && e.xmap.window == w && !told) {
                 std::printf("window 0x%lx\n", static_cast<unsigned long>(w));
                 std::fflush(stdout);
                 told = true;
             }
+            if ((e.type == ConfigureNotify && e.xconfigure.event != w && e.xconfigure.window != w) ||
+                (e.type == MapNotify && e.xmap.event != w && e.xmap.window != w))
+                restacked = true;
+        }
+        if (stay_on_top && told && restacked && !on_top(d, w)) {
+            XRaiseWindow(d, w);
+            XFlush(d);
+            std::printf("raised\n");
+            std::fflush(stdout);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    XCloseDisplay(d);
+    return 0;
+}
+
+int restacks(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const auto w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+    const double seconds = std::atof(argv[3]);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 1;
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+    // A ConfigureNotify that keeps the window's geometry tells of a restack;
+    // a move or a resize changes it.
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    int x = a.x, y = a.y, width = a.width, height = a.height;
+    int count = 0;
+    while (clock::now() < end) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == ConfigureNotify && e.xconfigure.window == w) {
+                const XConfigureEvent& c = e.xconfigure;
+                if (c.x == x && c.y == y && c.width == width && c.height == height) ++count;
+                x = c.x;
+                y = c.y;
+                width = c.width;
+                height = c.height;
+            }
+            if (e.type == CirculateNotify && e.xcirculate.window == w) ++count;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("restacks %d\n", count);
     XCloseDisplay(d);
     return 0;
 }
@@ -284,9 +360,12 @@ int main(int argc, char** argv) {
     }
     if (command == "watch") return watch(argc, argv);
     if (command == "window") return window(argc, argv);
+    if (command == "restacks") return restacks(argc, argv);
     std::fprintf(stderr,
                  "usage: %s list | watch SECONDS [--overlay] [--legacy] [--state FILE] |\n"
-                 "       window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--name NAME]\n",
+                 "       window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--above] [--stay-on-top]\n"
+                 "              [--name NAME] |\n"
+                 "       restacks WINDOW SECONDS\n",
                  argv[0]);
     return 2;
 }

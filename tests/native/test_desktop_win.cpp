@@ -14,7 +14,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lumistrip;
@@ -51,7 +54,18 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 
+// Where the test windows go when maximised, when set: as Windows maximises a
+// window while the taskbar hides itself.
+std::optional<RECT> g_maximised_at;
+
 LRESULT CALLBACK record_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_GETMINMAXINFO && g_maximised_at) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMaxPosition = {g_maximised_at->left, g_maximised_at->top};
+        info->ptMaxSize = {g_maximised_at->right - g_maximised_at->left, g_maximised_at->bottom - g_maximised_at->top};
+        info->ptMaxTrackSize = info->ptMaxSize;
+        return 0;
+    }
     if (msg == WM_SETTINGCHANGE) {
         Seen s;
         s.wparam = wparam;
@@ -67,7 +81,7 @@ LRESULT CALLBACK record_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 // A plain top-level window of this thread, destroyed at the end.
 class TestWindow {
 public:
-    explicit TestWindow(DWORD ex_style, RECT r = {10, 10, 110, 60}) {
+    explicit TestWindow(DWORD ex_style, RECT r = {10, 10, 110, 60}, DWORD style = WS_POPUP) {
         static const ATOM cls = [] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = record_proc;
@@ -75,7 +89,7 @@ public:
             wc.lpszClassName = L"LumistripTestWindow";
             return RegisterClassW(&wc);
         }();
-        hwnd_ = CreateWindowExW(ex_style, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(cls)), L"test", WS_POPUP,
+        hwnd_ = CreateWindowExW(ex_style, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(cls)), L"test", style,
                                 r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     }
@@ -432,6 +446,64 @@ TEST(FullscreenOnShellDesktop, APopupCoveringTheMonitorButNotANormalWindow) {
     }
 }
 
+TaskbarRect window_rect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+std::string text(const TaskbarRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST(FullscreenOnShellDesktop, AMaximisedWindowIsNotFullscreenWhenTheTaskbarHides) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    const Taskbar primary = find_taskbars().at(0);
+    // An auto-hide taskbar reserves nothing: the work area is the whole
+    // monitor, and a maximised window lies over all of it, its sizing
+    // borders off every edge. wine keeps its taskbar's place in the work
+    // area whatever SPI_SETWORKAREA says, so the window is told that place
+    // itself, as Windows tells it then.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_THICKFRAME, FALSE, 0);
+    g_maximised_at = RECT{frame.left, frame.top, 1920 + frame.right, 1080 + frame.bottom};
+    struct Reset {
+        ~Reset() { g_maximised_at.reset(); }
+    } reset;
+    TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(window.hwnd(), nullptr);
+    ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    ASSERT_TRUE(IsZoomed(window.hwnd()));
+    const TaskbarRect r = window_rect(window.hwnd());
+    ASSERT_TRUE(r.left < 0 && r.top < 0 && r.right > 1920 && r.bottom > 1080)
+        << "the maximised window lies at " << text(r) << ", not over the whole monitor";
+    EXPECT_FALSE(fullscreen_over(primary)) << "a maximised window at " << text(r);
+    TaskbarTracker tracker;
+    tracker.update();
+    ASSERT_NE(tracker.find(primary.id), nullptr);
+    EXPECT_FALSE(tracker.find(primary.id)->fullscreen);
+
+    // The same window made a borderless popup over the monitor: fullscreen.
+    ShowWindow(window.hwnd(), SW_RESTORE);
+    SetWindowLongW(window.hwnd(), GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 1920, 1080, SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    EXPECT_TRUE(fullscreen_over(primary)) << "a borderless popup at " << text(window_rect(window.hwnd()));
+    EXPECT_EQ(tracker.update().fullscreen, (std::vector<std::uintptr_t>{primary.id}));
+}
+
+TEST(FullscreenOnShellDesktop, AMaximisedWindowBesideTheTaskbar) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    const Taskbar primary = find_taskbars().at(0);
+    TestWindow window(0, {200, 150, 840, 630}, WS_OVERLAPPEDWINDOW);
+    ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(bring_to_front(window.hwnd()));
+    ASSERT_TRUE(IsZoomed(window.hwnd()));
+    EXPECT_FALSE(fullscreen_over(primary)) << "a maximised window at " << text(window_rect(window.hwnd()));
+}
+
 // Whether `a` lies above `b` in the z-order.
 bool above(HWND a, HWND b) {
     for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
@@ -446,6 +518,7 @@ TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
     make_window_clickthrough(overlay.handle());
     ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
     TaskbarTracker tracker;
+    tracker.update();
 
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().moves, 1u);
@@ -467,37 +540,122 @@ TEST(PlaceOnShellDesktop, LeavesAWindowAloneThatLiesInPlaceOnTop) {
     tracker.place(overlay.handle(), SHELL_TASKBAR);
     EXPECT_EQ(tracker.stats().raises, 1u);
 
-    // One over the taskbar: raised above it, once.
+    // Another program's always-on-top window over the taskbar (a call or
+    // picture-in-picture window): it stays above the strip.
     TestWindow cover(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {100, 1050, 300, 1075});
     ShowWindow(cover.hwnd(), SW_SHOWNOACTIVATE);
     ASSERT_TRUE(above(cover.hwnd(), overlay.hwnd()));
-    tracker.place(overlay.handle(), SHELL_TASKBAR);
-    EXPECT_EQ(tracker.stats().raises, 2u);
-    EXPECT_EQ(tracker.stats().moves, 1u);
-    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
-    tracker.place(overlay.handle(), SHELL_TASKBAR);
-    EXPECT_EQ(tracker.stats().requests, 2u);
+    for (int i = 0; i < 5; ++i) tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 1u) << "raised over a window that is not the taskbar";
+    EXPECT_EQ(tracker.stats().requests, 1u);
+    EXPECT_TRUE(above(cover.hwnd(), overlay.hwnd()));
 
     // Another place: moved, not raised.
     const TaskbarRect other{0, 1040, 1920, 1080};
     tracker.place(overlay.handle(), other);
     EXPECT_EQ(tracker.stats().moves, 2u);
-    EXPECT_EQ(tracker.stats().raises, 2u);
+    EXPECT_EQ(tracker.stats().raises, 1u);
     ASSERT_TRUE(GetWindowRect(overlay.hwnd(), &r));
     EXPECT_EQ((TaskbarRect{r.left, r.top, r.right, r.bottom}), other);
-    EXPECT_TRUE(above(overlay.hwnd(), cover.hwnd()));
+    EXPECT_TRUE(above(cover.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, 1u);
 
     // Two windows placed through one tracker do not count as above each other.
     TestWindow second(WS_EX_TOOLWINDOW);
     ShowWindow(second.hwnd(), SW_SHOWNOACTIVATE);
-    tracker.place(second.handle(), other);
+    tracker.place(second.handle(), SHELL_TASKBAR);
     const auto requests = tracker.stats().requests;
     for (int i = 0; i < 3; ++i) {
-        tracker.place(overlay.handle(), other);
-        tracker.place(second.handle(), other);
+        tracker.place(overlay.handle(), SHELL_TASKBAR);
+        tracker.place(second.handle(), SHELL_TASKBAR);
     }
     EXPECT_EQ(tracker.stats().requests, requests);
     EXPECT_EQ(tracker.stats().idle_requests, 0u);
+}
+
+// The z-order from the top down to the last of `named`, for failure
+// messages: each window's name in `named`, or else its class, with a * when
+// topmost and a - when hidden.
+std::string z_order(const std::vector<std::pair<HWND, const char*>>& named) {
+    std::string text;
+    int left = static_cast<int>(named.size());
+    for (HWND w = GetTopWindow(nullptr); w && left > 0; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassNameA(w, name, sizeof name);
+        std::string shown = name;
+        for (const auto& [h, n] : named)
+            if (h == w) {
+                shown = n;
+                --left;
+            }
+        text += " " + shown + ((GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "*" : "") +
+                (IsWindowVisible(w) ? "" : "-");
+    }
+    return text;
+}
+
+// Brings `w` to the top of the topmost windows, as Explorer does with its
+// taskbar when it is clicked. The taskbar is the shell's window: under wine
+// the change may show a moment later, so the tests wait for it.
+void to_top(HWND w) { SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+constexpr std::chrono::milliseconds SETTLE{2000};
+
+TEST(PlaceOnShellDesktop, RaisedJustAboveTheTaskbarWhenItComesAbove) {
+    ASSERT_TRUE(wait_for_taskbar().has_value());
+    HWND shell = shell_taskbar();
+    ASSERT_NE(shell, nullptr);
+    // Windows' taskbar is topmost; wine's is not until the first to_top()
+    // below makes it so, and is made ordinary again at the end.
+    struct Ordinary {
+        HWND w;
+        ~Ordinary() { SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+    } ordinary{(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST) ? nullptr : shell};
+    TestWindow overlay(WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    make_window_clickthrough(overlay.handle());
+    ShowWindow(overlay.hwnd(), SW_SHOWNOACTIVATE);
+    TaskbarTracker tracker;
+    tracker.update();
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    ASSERT_TRUE(above(overlay.hwnd(), shell));
+    const auto raises = tracker.stats().raises;
+
+    // The taskbar comes above the strip: answered at the next place, once.
+    to_top(shell);
+    ASSERT_TRUE(wait_until([&] { return above(shell, overlay.hwnd()); }, SETTLE));
+    ASSERT_NE(GetWindowLongW(shell, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 1);
+    EXPECT_TRUE(above(overlay.hwnd(), shell));
+    EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    const auto requests = tracker.stats().requests;
+    for (int i = 0; i < 5; ++i) tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().requests, requests);
+
+    // A picture-in-picture window over the taskbar, and the taskbar raised
+    // above the strip under it: the strip goes between the two, just above
+    // the taskbar, and the other window stays on top.
+    TestWindow pip(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {1500, 900, 1900, 1070});
+    ShowWindow(pip.hwnd(), SW_SHOWNOACTIVATE);
+    const auto order = [&] { return z_order({{overlay.hwnd(), "overlay"}, {pip.hwnd(), "pip"}, {shell, "taskbar"}}); };
+    to_top(shell);
+    ASSERT_TRUE(wait_until([&] { return above(shell, pip.hwnd()); }, SETTLE)) << order();
+    to_top(pip.hwnd());
+    ASSERT_TRUE(wait_until([&] { return above(pip.hwnd(), shell); }, SETTLE)) << order();
+    ASSERT_TRUE(above(shell, overlay.hwnd())) << order();
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 2);
+    EXPECT_TRUE(above(overlay.hwnd(), shell)) << order();
+    EXPECT_TRUE(above(pip.hwnd(), overlay.hwnd())) << "raised over the window above the taskbar:" << order();
+    EXPECT_NE(GetWindowLongW(overlay.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    // Another taskbar above the strip, not under it: left alone.
+    TaskbarStandIn secondary(SECONDARY, {0, 0, 1920, 40});
+    tracker.update();
+    ASSERT_NE(tracker.find(secondary.handle()), nullptr);
+    ASSERT_TRUE(above(secondary.hwnd(), overlay.hwnd()));
+    tracker.place(overlay.handle(), SHELL_TASKBAR);
+    EXPECT_EQ(tracker.stats().raises, raises + 2);
 }
 
 TEST(NoTaskbar, WithoutADisplayThereIsNone) {

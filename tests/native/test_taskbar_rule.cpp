@@ -1,6 +1,6 @@
-// Which dock windows are taskbars, in what order, and what a change between
-// two lists is: the layer's arithmetic, without a window system. The
-// tracker without one finds nothing.
+// Which dock windows are taskbars, in what order, which foreground windows
+// fill their monitor, and what a change between two lists is: the layer's
+// arithmetic, without a window system. The tracker without one finds nothing.
 
 #include "overlay/taskbar.h"
 
@@ -165,6 +165,53 @@ TEST(MonitorOf, TheMostOverlapped) {
     EXPECT_EQ(monitor_of({0, 0, 2560, 800}, monitors), LEFT);
     EXPECT_EQ(monitor_of({3000, 0, 3100, 100}, monitors), std::nullopt);
     EXPECT_EQ(monitor_of({10, 10, 10, 20}, monitors), std::nullopt);
+}
+
+// Which foreground windows fill their monitor, on a 1920x1080 monitor and a
+// second one to its right, with a taskbar that reserves its 40 px (the work
+// area ends above it) and with one that hides itself (the work area is the
+// whole monitor). Windows 10 and 11 give a window with a sizing frame an
+// invisible border of 8 px, which a maximised window hangs off every edge.
+struct FillCase {
+    const char* what;
+    TaskbarRect client;
+    bool maximised;
+    TaskbarRect monitor;
+    TaskbarRect work_area;
+    bool fills;
+};
+
+TEST(WindowFillsMonitor, ClientAreaAndMaximisedWindows) {
+    const TaskbarRect first{0, 0, 1920, 1080}, second{1920, 0, 3840, 1080};
+    const TaskbarRect reserved{0, 0, 1920, 1040}, second_reserved{1920, 0, 3840, 1040};
+    const FillCase cases[] = {
+        {"borderless popup on the monitor", {0, 0, 1920, 1080}, false, first, reserved, true},
+        {"the same, auto-hide taskbar", {0, 0, 1920, 1080}, false, first, first, true},
+        {"borderless popup larger than the monitor", {-10, -10, 1930, 1090}, false, first, first, true},
+        {"borderless popup a pixel short", {0, 0, 1920, 1079}, false, first, first, false},
+        {"borderless popup a pixel narrow", {1, 0, 1920, 1080}, false, first, reserved, false},
+        // Its window rectangle (-8,-8)-(1928,1088) covers the monitor; its
+        // client area starts under the caption.
+        {"maximised window with a caption, auto-hide", {0, 23, 1920, 1080}, true, first, first, false},
+        {"maximised window with a caption", {0, 23, 1920, 1040}, true, first, reserved, false},
+        // A custom frame: everything is client area, borders included.
+        {"maximised custom-frame window, auto-hide", {-8, -8, 1928, 1088}, true, first, first, false},
+        {"maximised custom-frame window", {-8, -8, 1928, 1048}, true, first, reserved, false},
+        {"maximised custom-frame window, auto-hide, second monitor", {1912, -8, 3848, 1088}, true, second, second,
+         false},
+        // Maximised over the taskbar's reserved place anyway: it took the taskbar's place.
+        {"maximised borderless window over a reserved taskbar", {0, 0, 1920, 1080}, true, first, reserved, true},
+        {"the same on the second monitor", {1920, 0, 3840, 1080}, true, second, second_reserved, true},
+        // Not maximised, every edge reached by its client area: fullscreen.
+        {"custom-frame window sized over the monitor", {-8, -8, 1928, 1088}, false, first, first, true},
+        {"window with a caption sized over the monitor", {-2, 20, 1922, 1090}, false, first, reserved, false},
+        {"borderless popup on the other monitor", {1920, 0, 3840, 1080}, false, first, reserved, false},
+        {"borderless popup on the second monitor", {1920, 0, 3840, 1080}, false, second, second, true},
+        {"borderless popup over both monitors", {0, 0, 3840, 1080}, false, second, second_reserved, true},
+        {"nothing", {0, 0, 0, 0}, false, first, first, false},
+    };
+    for (const FillCase& c : cases)
+        EXPECT_EQ(window_fills_monitor({c.client, c.maximised}, c.monitor, c.work_area), c.fills) << c.what;
 }
 
 TrackedTaskbar tracked(std::uintptr_t id, TaskbarRect rect, bool fullscreen = false) {
