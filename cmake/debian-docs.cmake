@@ -202,9 +202,10 @@ function(lumistrip_copyright out_file maintainer source_url year)
            "Copyright: ${year} ${holder}\n"
            "License: GPL-3+\n"
            "\n"
-           "Files: src/config/*\n"
-           "Comment: The program has JSON for Modern C++ (nlohmann/json) compiled in,\n"
-           " from Debian's nlohmann-json3-dev.\n"
+           "Files: nlohmann/*\n"
+           "Comment: JSON for Modern C++, header-only, as the program includes it\n"
+           " from Debian's nlohmann-json3-dev (/usr/include/nlohmann); compiled into\n"
+           " the program.\n"
            "Copyright: ${json_copyright}\n"
            "License: MIT\n")
   set(font_licence ${PROJECT_SOURCE_DIR}/assets/OFL.txt)
