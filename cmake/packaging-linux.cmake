@@ -7,7 +7,10 @@
 #   share/applications/<id>.desktop  the menu entry
 #   share/icons/hicolor/             the icon at 48, 128 and 256 px and as SVG
 #   share/metainfo/<id>.metainfo.xml the AppStream data
-#   share/doc/lumistrip/             the licence and the third-party notices
+#   share/doc/lumistrip/             the licence and the third-party notices;
+#                                    copyright (Debian's machine-readable form of
+#                                    them) and changelog.gz
+#   share/man/man1/lumistrip.1.gz    the manual page
 #   dist/lumistrip_<version>_<arch>.deb
 # scripts/package-linux.sh builds and packages it.
 
@@ -34,17 +37,25 @@ list(REVERSE domain_parts)
 list(JOIN domain_parts "." reversed_domain)
 set(LUMISTRIP_APP_ID "${reversed_domain}.Lumistrip")
 
-# The AppStream data lists this version's release; a new version needs its entry.
-set(metainfo_template ${PROJECT_SOURCE_DIR}/data/lumistrip.metainfo.xml.in)
-file(READ ${metainfo_template} metainfo_text)
-string(FIND "${metainfo_text}" "<release version=\"${PROJECT_VERSION}\"" release_at)
-if(release_at EQUAL -1)
-  message(FATAL_ERROR "data/lumistrip.metainfo.xml.in has no <release> entry for version ${PROJECT_VERSION}")
-endif()
-
 set(linux_dir ${CMAKE_BINARY_DIR}/linux)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
+# data/changelog, the one list of releases: the package's changelog and the
+# AppStream <releases>; a new version needs its entry there, or CMake stops.
+set(changelog ${PROJECT_SOURCE_DIR}/data/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog}
+             ${PROJECT_SOURCE_DIR}/licenses/THIRD-PARTY-NOTICES.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+if(EXISTS ${PROJECT_SOURCE_DIR}/assets/OFL.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/OFL.txt)
+endif()
+lumistrip_changelog(${changelog})
+file(MAKE_DIRECTORY ${linux_dir})
+lumistrip_gzip(${changelog} ${linux_dir}/changelog.gz)
+lumistrip_copyright(${linux_dir}/copyright "${LUMISTRIP_MAINTAINER}" "${REPOSITORY_URL}" ${LUMISTRIP_RELEASE_YEAR})
+configure_file(${PROJECT_SOURCE_DIR}/data/lumistrip.1.in ${linux_dir}/lumistrip.1 @ONLY)
+lumistrip_gzip(${linux_dir}/lumistrip.1 ${linux_dir}/lumistrip.1.gz)
+
 configure_file(${PROJECT_SOURCE_DIR}/data/lumistrip.desktop.in ${linux_dir}/${LUMISTRIP_APP_ID}.desktop @ONLY)
-configure_file(${metainfo_template} ${linux_dir}/${LUMISTRIP_APP_ID}.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/lumistrip.metainfo.xml.in ${linux_dir}/${LUMISTRIP_APP_ID}.metainfo.xml @ONLY)
 # Relative, so the link holds under any prefix and inside the package.
 file(CREATE_LINK ../lib/lumistrip/lumistrip ${linux_dir}/lumistrip SYMBOLIC)
 
@@ -72,6 +83,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/licenses/THIRD
               ${PROJECT_SOURCE_DIR}/licenses/LGPL-3.0.txt
         DESTINATION share/doc/lumistrip)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/OFL.txt DESTINATION share/doc/lumistrip OPTIONAL)
+# Where Debian's tools and users look: the licences in machine-readable form,
+# the changelog, and the manual page.
+install(FILES ${linux_dir}/copyright ${linux_dir}/changelog.gz DESTINATION share/doc/lumistrip)
+install(FILES ${linux_dir}/lumistrip.1.gz DESTINATION share/man/man1)
 
 set(CPACK_PACKAGE_NAME lumistrip)
 set(CPACK_PACKAGE_VENDOR Lumistrip)

@@ -28,9 +28,10 @@ fi
 if [ "${1:-}" = "--test" ]; then
   packages+=("${windows[@]}" "${deb[@]}")
   packages+=(
-    # the installed package's checks: its menu entry and AppStream data, and
-    # openbox's XDG autostart runner, which needs PyXDG
-    desktop-file-utils appstream python3-xdg
+    # the installed package's checks: Debian's package checker, its menu
+    # entry and AppStream data, its manual page, and openbox's XDG autostart
+    # runner, which needs PyXDG
+    lintian desktop-file-utils appstream man-db python3-xdg
   )
   packages+=(
     libgtest-dev libbenchmark-dev

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and widget tests (offscreen), the
-# end-to-end tests on a headless desktop, the Debian package installed, run and
-# removed there, the unit and widget tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and the
+# end-to-end tests on a headless desktop, the Debian package checked by lintian,
+# installed, run and removed there, the unit and widget tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the thread tests under
+# ThreadSanitizer, and the
 # Windows program built with mingw-w64, its packages, and its tests under wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,7 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISTRIP_
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure
 
-echo "== the Debian package: installed with apt-get, run on the test desktop, removed"
+echo "== the Debian package: lintian, then installed with apt-get, run on the test desktop, removed"
 # Packaged from the build just tested (its program stripped by CPack) rather
 # than from a Release build of its own, which scripts/package-linux.sh makes
 # when it is run alone.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it, on the headless test desktop:
+# - lintian, Debian's package checker, has nothing to say about it (a tag
+#   left on purpose is in the package's overrides file, with the reason);
 # - apt-get installs it; `lumistrip` is on PATH, a link to the program in
 #   /usr/lib/lumistrip; the menu entry and the AppStream data are valid, and
-#   the entry's program and icon are found as a menu finds them;
+#   the entry's program and icon are found as a menu finds them; `man
+#   lumistrip` shows its manual page; the copyright file is machine-readable;
 # - `lumistrip` started from PATH with a fresh configuration folder lies over
 #   the panel with its picture and its font;
 # - "Start with Windows" (the sign-in switch in the settings window) writes an
@@ -50,6 +53,16 @@ finish() {
   cleanup
   exit "$status"
 }
+# Before anything is installed. lintian warns when run by root, so it runs as
+# nobody, on a copy that nobody can read. Overridden tags print nothing.
+note "lintian $deb"
+lintian_dir=$(mktemp -d)
+cp "$deb" "$lintian_dir/"
+chmod 755 "$lintian_dir" && chmod 644 "$lintian_dir/$(basename "$deb")"
+said=$(cd "$lintian_dir" && runuser -u nobody -- lintian --fail-on error,warning "$(basename "$deb")" 2>&1) && lintian_status=0 || lintian_status=$?
+rm -rf "$lintian_dir"
+[ "$lintian_status" = 0 ] && [ -z "$said" ] || { rm -rf "$work"; fail "lintian (status $lintian_status): $said"; }
+
 start_desktop
 trap finish EXIT
 
@@ -107,8 +120,21 @@ print(getIconPath(sys.argv[1], int(sys.argv[2]), extensions=["png"]) or "")' "$i
   [ "$(identify -format '%wx%h' "$found")" = "${size}x$size" ] || fail "$found is not $size px"
 done
 [ -s "/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
-for doc in LICENSE THIRD-PARTY-NOTICES.txt; do
+for doc in LICENSE THIRD-PARTY-NOTICES.txt copyright changelog.gz; do
   [ -s "/usr/share/doc/$package/$doc" ] || fail "no /usr/share/doc/$package/$doc"
+done
+# The machine-readable copyright: the program's licence and the font's.
+head -1 "/usr/share/doc/$package/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format"
+for licence in GPL-3+ OFL-1.1; do
+  grep -qx "License: $licence" "/usr/share/doc/$package/copyright" || fail "the copyright file has no $licence"
+done
+
+note "man lumistrip"
+page=$(MANWIDTH=80 man lumistrip 2>"$work/man.err" | col -b) || fail "man lumistrip: $(cat "$work/man.err")"
+[ ! -s "$work/man.err" ] || fail "man lumistrip said: $(cat "$work/man.err")"
+for words in 'lumistrip - dress the taskbar' 'SIGTERM' 'XDG_CONFIG_HOME' 'APPDATA' 'lumistrip.lock' 'autostart/lumistrip.desktop'; do
+  grep -qF -- "$words" <<<"$page" || fail "the manual page does not show '$words'"
 done
 
 note "lumistrip from PATH, with a fresh configuration folder"
