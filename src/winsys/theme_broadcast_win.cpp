@@ -17,50 +17,63 @@ std::atomic<std::uint64_t> g_broadcasts{0};
 // that hang are skipped at once (SMTO_ABORTIFHUNG).
 constexpr UINT PER_WINDOW_TIMEOUT_MS = 200;
 
-// A sending thread while there is something to send. Requests that come
+// One sending thread, started with the first broadcast. Requests that come
 // while one is going out are folded into a single further one: every window
 // reads the values when it hears, so one message after the last write tells
-// them everything. The thread ends when nothing is left, so none waits idle
-// at the process's end.
-struct Sender {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool wanted = false;   // a broadcast is asked for and not yet begun
-    bool running = false;  // a thread is sending, or about to
-
-    void request() {
-        std::lock_guard lock(mutex);
-        wanted = true;
-        if (running) return;
-        running = true;
-        // Detached: a broadcast still going out when the process ends is cut
-        // off with it, never waited for by the exit itself.
-        std::thread([this] { run(); }).detach();
+// them everything. The thread is joined when the process ends, so none is
+// left running into the process's own end (wine's, at least, can hang on a
+// thread still there).
+class Sender {
+public:
+    ~Sender() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
     }
 
+    void request() {
+        std::lock_guard lock(mutex_);
+        wanted_ = true;
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        changed_.notify_all();
+    }
+
+    void wait_idle(int timeout_ms) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !wanted_ && !sending_; });
+    }
+
+private:
     void run() {
-        std::unique_lock lock(mutex);
-        while (wanted) {
-            wanted = false;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return wanted_ || stopping_; });
+            if (!wanted_) return;  // stopping, with nothing left to send
+            wanted_ = false;
+            sending_ = true;
             lock.unlock();
             SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
                                 SMTO_ABORTIFHUNG | SMTO_NORMAL, PER_WINDOW_TIMEOUT_MS, nullptr);
             lock.lock();
+            sending_ = false;
+            changed_.notify_all();
         }
-        running = false;
-        changed.notify_all();
     }
 
-    void wait_idle(int timeout_ms) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !running; });
-    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool wanted_ = false;   // a broadcast is asked for and not yet begun
+    bool sending_ = false;  // one is going out
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
-// Never destroyed: the detached thread may still be using it at exit.
 Sender& sender() {
-    static Sender* s = new Sender;
-    return *s;
+    static Sender s;
+    return s;
 }
 
 }  // namespace
