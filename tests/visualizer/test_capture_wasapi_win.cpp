@@ -98,6 +98,7 @@ private Q_SLOTS:
         StdoutCapture out;
         worker.start();
         QVERIFY(hears_the_tone(receiver));
+        const int clients = audio->clients_made();
 
         // Paused: the endpoint delivers nothing at all from now on.
         audio->play(Play::Nothing);
@@ -120,7 +121,8 @@ private Q_SLOTS:
         // stop() waits at most a second; the run has ended within it.
         QVERIFY(worker.isFinished());
         QVERIFY(nothing_left(*audio));
-        QCOMPARE(audio->clients_made(), 1);
+        // Silence is no failure: the stream was never opened again.
+        QCOMPARE(audio->clients_made(), clients);
         QCOMPARE(out.text(), std::string());
     }
 
@@ -131,6 +133,7 @@ private Q_SLOTS:
         AudioProcessor worker(*cfg_);
         Receiver receiver(worker);
         StdoutCapture out;
+        // Each run asks one client for the mix format, and opens another.
         for (int round = 1; round <= 3; ++round) {
             worker.start();
             QVERIFY(more_blocks(receiver, 3));
@@ -138,7 +141,7 @@ private Q_SLOTS:
             worker.stop();
             QVERIFY(worker.isFinished());
             QVERIFY(nothing_left(*audio));
-            QCOMPARE(audio->clients_made(), round);
+            QCOMPARE(audio->clients_made(), 2 * round);
         }
         QCOMPARE(out.text(), std::string());
     }
@@ -161,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(hears_the_tone(receiver));
 
         // The stream fails, and so does every new try, for a while.
+        const int clients = audio->clients_made();
         audio->fail_with(code);
         QVERIFY(falls_silent(receiver));
         QVERIFY(more_blocks(receiver, 60));  // more than a second of blocks: a try or more failed
@@ -171,7 +175,7 @@ private Q_SLOTS:
         audio->fail_with(S_OK);
         QVERIFY(hears_the_tone(receiver));
         QVERIFY(worker.isRunning());
-        QCOMPARE(audio->clients_made(), 2);
+        QCOMPARE(audio->clients_made(), clients + 1);
 
         worker.stop();
         QVERIFY(worker.isFinished());
@@ -191,10 +195,9 @@ private Q_SLOTS:
         QVERIFY(worker.wait(3000));
         QVERIFY(nothing_left(*audio));
         const std::string text = out.text();
-        QVERIFY2(text.rfind("Audio processing error: Core Audio: IAudioCaptureClient::GetNextPacketSize failed "
-                            "(0x88890018 AUDCLNT_E_BUFFER_ERROR)",
-                            0) == 0,
-                 text.c_str());
+        // Whichever call of the capture client met it first.
+        QVERIFY2(text.rfind("Audio processing error: Core Audio: IAudioCaptureClient::", 0) == 0, text.c_str());
+        QVERIFY2(text.find(" failed (0x88890018 AUDCLNT_E_BUFFER_ERROR)") != std::string::npos, text.c_str());
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 1);
     }
 
