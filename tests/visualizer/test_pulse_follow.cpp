@@ -7,7 +7,8 @@
 // left at all, lets the bars fall until a new sink comes. When the server
 // itself goes (stopped, then started again, as a restarted PulseAudio or
 // PipeWire does), the bars fall, stop and the worker's end never wait for it,
-// and the tone comes back with the server, without a line printed.
+// and the tone comes back with the server, without a line printed. A 5.1
+// sink draws what its front pair plays.
 
 #include "support/pulse_support.h"
 #include "support/stdout_capture.h"
@@ -216,6 +217,38 @@ private Q_SLOTS:
         const std::string lines = out.text();
         qInfo("printed: \"%s\"", lines.c_str());
         QVERIFY2(at_most_one_error_line(lines), lines.c_str());
+    }
+
+    // A 5.1 sink made the default plays 1 kHz on its front pair and a
+    // louder 4 kHz on its other four channels: the bars are those of the
+    // front pair alone, as on a stereo sink.
+    void a_surround_sink_draws_its_front_pair() {
+        const QString layout = "front-left,front-right,front-center,lfe,rear-left,rear-right";
+        QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=surround_sink", "rate=48000", "channels=6",
+                       "channel_map=" + layout}));
+        QProcess player;
+        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player.start("sh", {"-c", "sox -q -n -t raw -r 48000 -c 6 -b 16 -e signed-integer - synth 600 "
+                                  "sine 1000 sine 1000 sine 4000 sine 4000 sine 4000 sine 4000 "
+                                  "remix 1v0.0005 2v0.0005 3v0.004 4v0.004 5v0.004 6v0.004 | "
+                                  "exec pacat --device=surround_sink --raw --format=s16le --rate=48000 --channels=6 "
+                                  "--channel-map=" + layout + " --latency-msec=20"});
+        QVERIFY(player.waitForStarted());
+        QVERIFY(pactl({"set-default-sink", "surround_sink"}));
+
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QVERIFY(hears(receiver, kLowBar, "the front pair of surround_sink"));
+        // And it stays there.
+        const std::size_t now = receiver.received.size();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 20, 5000);
+        for (std::size_t i = now; i < receiver.received.size(); ++i) QCOMPARE(loudest(receiver.received[i]), kLowBar);
+        worker.stop();
+        player.kill();
+        player.waitForFinished();
+        QCOMPARE(out.text(), std::string());
     }
 
     void without_any_sink_the_bars_fall_until_one_comes() {
