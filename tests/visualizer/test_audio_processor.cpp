@@ -1,6 +1,7 @@
-// The capture worker against the scripted backend: what it emits, the device
-// it picks, its two messages, what it releases on every way out, its flag, and
-// stop and destruction while a read never returns.
+// The capture worker against the scripted backend: what it emits (surround
+// as its front pair), the device it picks, its two messages, what it releases
+// on every way out, its flag, and stop and destruction while a read never
+// returns.
 
 #include "support/program_dirs.h"
 #include "support/stdout_capture.h"
