@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/backend_runner.h"
+#include "visualizer/capture_blocks.h"
 #include "visualizer/spectrum.h"
 
 #include <cmath>
@@ -150,8 +151,10 @@ void AudioProcessor::capture_once() {
 
         // The flag is tested only here: a read in progress is never cut short.
         while (keep_capturing()) {
-            const std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
+            std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
             if (block.empty()) continue;
+            // Surround is drawn as its front pair: as stereo.
+            block = front_pair(std::move(block), format.channels);
             // Read afresh for every block; the GUI thread may change them at any time.
             const int bars = read(_cfg, keys::viz_bars);
             const int sensitivity = read(_cfg, keys::viz_sensitivity);

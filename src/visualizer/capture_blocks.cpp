@@ -90,6 +90,19 @@ SampleFormat sample_format_of(const WaveFormatFields& wave) {
     return format;
 }
 
+std::vector<std::int16_t> front_pair(std::vector<std::int16_t> block, int channels) {
+    if (channels <= 2) return block;
+    const auto step = static_cast<std::size_t>(channels);
+    const std::size_t frames = block.size() / step;
+    // In place: frame i's pair moves to 2i, never past where it was read.
+    for (std::size_t i = 0; i < frames; ++i) {
+        block[2 * i] = block[i * step];
+        block[2 * i + 1] = block[i * step + 1];
+    }
+    block.resize(2 * frames);
+    return block;
+}
+
 BlockAssembler::BlockAssembler(const SampleFormat& format)
     : format_(format), block_samples_(static_cast<std::size_t>(FRAMES_PER_BLOCK)) {
     check_convertible(format_);

@@ -55,6 +55,14 @@ inline constexpr std::uint16_t WAVE_TAG_EXTENSIBLE = 0xFFFE;
 // not match its samples (the packets could not be walked).
 SampleFormat sample_format_of(const WaveFormatFields& wave);
 
+// What the analysis takes of a block of `channels` interleaved channels: a
+// mono or stereo block as it is, and of more channels the first two of each
+// frame. Every layout of more than two channels that Windows and PulseAudio
+// use begins with the front pair (front left, front right). The analysis
+// reads the interleaved values as one sequence, so a 5.1 block taken whole
+// would squeeze the spectrum to a third of what stereo draws.
+std::vector<std::int16_t> front_pair(std::vector<std::int16_t> block, int channels);
+
 class BlockAssembler {
 public:
     // Throws what check_convertible throws.

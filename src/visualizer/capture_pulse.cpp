@@ -2,6 +2,7 @@
 
 #include "visualizer/dynamic_library.h"
 
+#include <pulse/channelmap.h>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -23,6 +24,8 @@ namespace lumistrip {
 namespace {
 
 constexpr char PULSE_LIBRARY[] = "libpulse.so.0";
+// How often a lost server is tried again.
+constexpr std::chrono::milliseconds RECONNECT_INTERVAL{500};
 
 // The functions used, resolved by name so that nothing links against libpulse.
 struct PulseApi {
@@ -62,6 +65,7 @@ struct PulseApi {
     decltype(&pa_stream_peek) stream_peek = nullptr;
     decltype(&pa_stream_drop) stream_drop = nullptr;
     decltype(&pa_strerror) strerror = nullptr;
+    decltype(&pa_channel_map_init_auto) channel_map_init_auto = nullptr;
     std::string missing;  // the library when it cannot be loaded or lacks a function
 };
 
@@ -104,7 +108,8 @@ PulseApi load_pulse() {
         resolve_function(pulse, api.stream_set_read_callback, "pa_stream_set_read_callback") &&
         resolve_function(pulse, api.stream_peek, "pa_stream_peek") &&
         resolve_function(pulse, api.stream_drop, "pa_stream_drop") &&
-        resolve_function(pulse, api.strerror, "pa_strerror");
+        resolve_function(pulse, api.strerror, "pa_strerror") &&
+        resolve_function(pulse, api.channel_map_init_auto, "pa_channel_map_init_auto");
     if (!ok) api.missing = PULSE_LIBRARY;
     return api;
 }
@@ -131,8 +136,11 @@ struct SinkFacts {
 // captured sink goes and the stream with it, the stream is opened again on the
 // monitor of the default sink, in the format the worker asked for (the server
 // converts). While there is no default sink, reads deliver silence at the
-// stream's pace, so the bars fall, until one comes. Only losing the server
-// itself is a failure.
+// stream's pace, so the bars fall, until one comes.
+//
+// Losing the server itself (PulseAudio or PipeWire restarted) is waited out
+// the same way: silence, and a new connection tried every half second until
+// the server answers again, then capture from its default output.
 class PulseCaptureBackend final : public CaptureBackend {
 public:
     PulseCaptureBackend() : api_(pulse()) {}
@@ -163,23 +171,14 @@ public:
         }
         if (api_.mainloop_start(loop_) < 0) throw CaptureError(api_.strerror(PA_ERR_INTERNAL));
         Locked lock(*this);
-        context_ = api_.context_new(api_.mainloop_get_api(loop_), "Lumistrip");
-        if (!context_) throw CaptureError("Out of memory");
-        api_.context_set_state_callback(context_, &PulseCaptureBackend::on_change, this);
-        api_.context_set_subscribe_callback(context_, &PulseCaptureBackend::on_server_event, this);
-        // A visualizer never starts a sound server of its own.
-        if (api_.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) fail();
+        if (!begin_connecting()) fail();
         for (;;) {
             const pa_context_state_t state = api_.context_get_state(context_);
             if (state == PA_CONTEXT_READY) break;
             if (!PA_CONTEXT_IS_GOOD(state)) fail();
             wait();
         }
-        // The default output changes with a server event; sinks come and go
-        // with sink events.
-        run(api_.context_subscribe(
-            context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
-            nullptr, nullptr));
+        subscribe();
     }
 
     DeviceRecord default_output_device() override {
@@ -219,21 +218,30 @@ public:
         Locked lock(*this);
         if (channels_ == 0) throw CaptureError("No stream is open");
         for (;;) {
-            if (!PA_CONTEXT_IS_GOOD(api_.context_get_state(context_))) fail();
-            if (recheck_) {
-                recheck_ = false;
-                follow_default();
+            try {
+                if (!context_ || !connected_) {
+                    if (reconnect()) continue;
+                } else if (!PA_CONTEXT_IS_GOOD(api_.context_get_state(context_))) {
+                    lose_server();
+                } else {
+                    if (recheck_) {
+                        recheck_ = false;
+                        follow_default();
+                    }
+                    if (stream_ && !PA_STREAM_IS_GOOD(api_.stream_get_state(stream_))) {
+                        // Killed with its source, most likely: capture what plays now.
+                        drop_stream();
+                        follow_default();
+                    }
+                    if (stream_ && fill_block()) return take_block();
+                }
+            } catch (const CaptureError&) {
+                // The server went in the middle of a step: wait for it as
+                // above. Anything else still ends the run.
+                if (interrupted_ || !context_ || PA_CONTEXT_IS_GOOD(api_.context_get_state(context_))) throw;
+                lose_server();
             }
-            if (stream_ && !PA_STREAM_IS_GOOD(api_.stream_get_state(stream_))) {
-                // Killed with its source, most likely: capture what plays now.
-                drop_stream();
-                follow_default();
-            }
-            if (stream_) {
-                if (fill_block()) return take_block();
-            } else if (silence_due()) {
-                return std::vector<std::int16_t>(block_samples(), 0);
-            }
+            if (!stream_ && silence_due()) return std::vector<std::int16_t>(block_samples(), 0);
             wait();
         }
     }
@@ -263,13 +271,7 @@ public:
             api_.mainloop_get_api(loop)->time_free(pace_);
             pace_ = nullptr;
         }
-        if (context_) {
-            api_.context_set_state_callback(context_, nullptr, nullptr);
-            api_.context_set_subscribe_callback(context_, nullptr, nullptr);
-            api_.context_disconnect(context_);
-            api_.context_unref(context_);
-            context_ = nullptr;
-        }
+        drop_context();
         api_.mainloop_free(loop);
         recheck_ = false;
     }
@@ -328,6 +330,69 @@ private:
         b->signal();
     }
 
+    // A new context, connecting; false when it cannot even begin.
+    bool begin_connecting() {
+        drop_context();
+        context_ = api_.context_new(api_.mainloop_get_api(loop_), "Lumistrip");
+        if (!context_) return false;
+        api_.context_set_state_callback(context_, &PulseCaptureBackend::on_change, this);
+        api_.context_set_subscribe_callback(context_, &PulseCaptureBackend::on_server_event, this);
+        // A visualizer never starts a sound server of its own.
+        return api_.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    }
+
+    // Once the context is ready: hear of the server's changes.
+    void subscribe() {
+        // The default output changes with a server event; sinks come and go
+        // with sink events.
+        run(api_.context_subscribe(
+            context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+            nullptr, nullptr));
+        connected_ = true;
+    }
+
+    void drop_context() noexcept {
+        connected_ = false;
+        if (!context_) return;
+        api_.context_set_state_callback(context_, nullptr, nullptr);
+        api_.context_set_subscribe_callback(context_, nullptr, nullptr);
+        api_.context_disconnect(context_);
+        api_.context_unref(context_);
+        context_ = nullptr;
+    }
+
+    // The server is gone: silence until it is back.
+    void lose_server() {
+        drop_stream();
+        drop_context();
+        recheck_ = false;
+        start_silence();
+        next_connect_ = std::chrono::steady_clock::now() + RECONNECT_INTERVAL;
+    }
+
+    // While the server is gone, on every wake: a new connection when one is
+    // due, and once it is ready, capture from the default output. True when
+    // it got there.
+    bool reconnect() {
+        if (!context_) {
+            if (std::chrono::steady_clock::now() < next_connect_) return false;
+            if (!begin_connecting()) {
+                lose_server();
+                return false;
+            }
+        }
+        const pa_context_state_t state = api_.context_get_state(context_);
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            lose_server();
+            return false;
+        }
+        if (state != PA_CONTEXT_READY) return false;  // its callback wakes the reader
+        subscribe();
+        recheck_ = false;
+        follow_default();
+        return true;
+    }
+
     // Waits for the operation to end; its callback has then filled in what it
     // found. Throws when the connection is lost meanwhile.
     void run(pa_operation* operation) {
@@ -381,7 +446,14 @@ private:
     void connect_stream(const std::string& source) {
         drop_stream();
         const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate_), static_cast<uint8_t>(channels_)};
-        stream_ = api_.stream_new(context_, "Visualizer", &format, nullptr);
+        // Beyond stereo the worker keeps the first two channels: ask for the
+        // order that begins with the front pair (the server's default order
+        // for six channels does not).
+        pa_channel_map map;
+        const pa_channel_map* order =
+            channels_ > 2 ? api_.channel_map_init_auto(&map, static_cast<unsigned>(channels_), PA_CHANNEL_MAP_WAVEEX)
+                          : nullptr;
+        stream_ = api_.stream_new(context_, "Visualizer", &format, order);
         if (!stream_) fail();
         api_.stream_set_state_callback(stream_, &PulseCaptureBackend::on_stream_change, this);
         api_.stream_set_read_callback(stream_, &PulseCaptureBackend::on_readable, this);
@@ -538,6 +610,8 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* pace_ = nullptr;
+    bool connected_ = false;  // context_ is ready and subscribed
+    std::chrono::steady_clock::time_point next_connect_;  // while the server is gone
     bool recheck_ = false;  // the default output may have changed
     bool silent_ = false;   // no sink to capture: silence at the stream's pace
     std::chrono::steady_clock::time_point next_silence_;

@@ -12,6 +12,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -26,9 +27,7 @@ using Microsoft::WRL::ComPtr;
 // Room for a block (21 ms at 48 kHz) and a late read, in 100 ns units.
 constexpr REFERENCE_TIME BUFFER_DURATION = 200 * 10000;
 // How long a read sleeps when no packet is pending: the shared engine's usual
-// period, so a wake mostly finds a packet. A loopback stream delivers nothing
-// at all while nothing plays, so this is also the pace of the wait through
-// silence.
+// period, so a wake mostly finds a packet.
 constexpr DWORD POLL_INTERVAL_MS = 10;
 
 // Written out here: the headers define these only in a file that defines
@@ -150,14 +149,35 @@ std::string friendly_name(IMMDevice& device) {
     return name.empty() ? "Default output" : name;
 }
 
+// Failures after which the stream can be had again by opening it anew: the
+// device went or changed its format, the audio service restarted (a driver
+// update does that too), or the system took the stream's resources back.
+bool stream_lost(HRESULT hr) {
+    return hr == AUDCLNT_E_DEVICE_INVALIDATED || hr == AUDCLNT_E_SERVICE_NOT_RUNNING ||
+           hr == AUDCLNT_E_RESOURCES_INVALIDATED;
+}
+
+// Of these, the ones that may have taken the enumerator's connection to the
+// service and the watch's registration along.
+bool service_lost(HRESULT hr) { return hr == AUDCLNT_E_SERVICE_NOT_RUNNING || hr == AUDCLNT_E_RESOURCES_INVALIDATED; }
+
+using Clock = std::chrono::steady_clock;
+
 // The stream follows the default output device: when Windows names another
-// (a notification client tells, see output_watch_win.cpp), or the device goes
-// from under the stream, the next read opens it again on the default, in that
+// (a notification client tells, see output_watch_win.cpp), or the stream is
+// lost (stream_lost), the next read opens it again on the default, in that
 // device's mix format converted to the worker's. While there is none, reads
 // deliver silence at the stream's pace until the next change, or a new try
 // about a second later.
+//
+// A loopback stream delivers no packet at all while nothing plays, not even
+// silent ones: once none has come for a block's time, a read delivers a block
+// of zeros, so the bars fall and the worker's loop comes round at the
+// stream's pace, silence or not.
 class WasapiCaptureBackend final : public CaptureBackend {
 public:
+    explicit WasapiCaptureBackend(CoreAudioSystem system) : system_(std::move(system)) {}
+
     ~WasapiCaptureBackend() override {
         close_stream();
         close_library();
@@ -173,8 +193,7 @@ public:
             com_initialized_ = true;
         else if (hr != RPC_E_CHANGED_MODE)
             fail("CoInitializeEx", hr);
-        check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&enumerator_)),
-              "CoCreateInstance(MMDeviceEnumerator)");
+        make_enumerator();
     }
 
     DeviceRecord default_output_device() override {
@@ -193,23 +212,29 @@ public:
         wanted_ = StreamFormat{rate, channels};
         start_client(endpoint_ ? endpoint_ : default_endpoint());
         // Registered while the stream runs.
-        watch_ = watch_default_output();
+        watch_ = system_.watch_default_output ? system_.watch_default_output() : nullptr;
     }
 
     std::vector<std::int16_t> read_block() override {
         if (!wanted_) throw CaptureError("Core Audio: no stream is open");
         for (;;) {
-            if (watch_ && (watch_->changed() || (silent_ && --silent_blocks_left_ <= 0))) follow_default();
+            if ((watch_ && watch_->changed()) || (silent_ && --silent_blocks_left_ <= 0)) follow_default();
             if (silent_) {
-                Sleep(static_cast<DWORD>(FRAMES_PER_BLOCK * 1000 / wanted_->rate));
-                return std::vector<std::int16_t>(static_cast<std::size_t>(FRAMES_PER_BLOCK) * wanted_->channels, 0);
+                Sleep(static_cast<DWORD>(block_duration().count() / 1000));
+                return silent_block();
             }
             if (std::optional<std::vector<std::int16_t>> block = take_block()) return std::move(*block);
             const PacketRead read = read_packet();
-            if (read.result == S_FALSE) {
-                Sleep(POLL_INTERVAL_MS);
-            } else if (read.result == AUDCLNT_E_DEVICE_INVALIDATED && watch_) {
-                // Unplugged, most likely: the default changes with it.
+            if (read.result == S_OK) {
+                last_packet_ = Clock::now();
+            } else if (read.result == S_FALSE) {
+                const auto idle = Clock::now() - last_packet_;
+                if (idle >= block_duration()) return idle_block();
+                // Not past the block's time: a late packet still counts.
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(block_duration() - idle);
+                Sleep(std::clamp<DWORD>(static_cast<DWORD>(left.count()) + 1, 1, POLL_INTERVAL_MS));
+            } else if (stream_lost(read.result)) {
+                renew_ = renew_ || service_lost(read.result);
                 go_silent();
             } else {
                 check(read.result, read.call);
@@ -222,6 +247,7 @@ public:
         close_client();
         wanted_.reset();
         silent_ = false;
+        renew_ = false;
     }
 
     void close_library() noexcept override {
@@ -234,6 +260,29 @@ public:
     }
 
 private:
+    void make_enumerator() {
+        enumerator_.Reset();
+        if (!system_.make_enumerator) throw CaptureError("Core Audio: no device enumerator");
+        check(system_.make_enumerator(enumerator_.GetAddressOf()), "CoCreateInstance(MMDeviceEnumerator)");
+    }
+
+    std::chrono::microseconds block_duration() const {
+        return std::chrono::microseconds(static_cast<long long>(FRAMES_PER_BLOCK) * 1000000 / wanted_->rate);
+    }
+
+    std::vector<std::int16_t> silent_block() const {
+        return std::vector<std::int16_t>(static_cast<std::size_t>(FRAMES_PER_BLOCK) * wanted_->channels, 0);
+    }
+
+    // Nothing came for a block's time: the sound stopped. What is held of a
+    // block is the end of it, and goes; the next packet begins afresh.
+    std::vector<std::int16_t> idle_block() {
+        assembler_->clear();
+        if (converter_) converter_.emplace(converter_->from(), converter_->to());
+        last_packet_ = Clock::now();
+        return silent_block();
+    }
+
     ComPtr<IMMDevice> default_endpoint() {
         if (!enumerator_) throw CaptureError("Core Audio: the library is not open");
         ComPtr<IMMDevice> endpoint;
@@ -261,6 +310,7 @@ private:
         assembler_.emplace(format);
         if (format.channels != wanted_->channels || format.rate != wanted_->rate)
             converter_.emplace(StreamFormat{format.rate, format.channels}, *wanted_);
+        last_packet_ = Clock::now();
     }
 
     void close_client() noexcept {
@@ -281,12 +331,21 @@ private:
     void follow_default() {
         go_silent();
         try {
+            if (renew_) {
+                // After the service came back, a new enumerator and a new
+                // registration for the default's changes, once it answers.
+                watch_.reset();
+                make_enumerator();
+                watch_ = system_.watch_default_output ? system_.watch_default_output() : nullptr;
+            }
             ComPtr<IMMDevice> endpoint = default_endpoint();
             start_client(endpoint);
             endpoint_ = std::move(endpoint);
             silent_ = false;
+            renew_ = false;
         } catch (const CaptureError&) {
-            // No output device now, or it is going: silence meanwhile.
+            // No output device now, or it is going, or the service is not
+            // back yet: silence meanwhile.
         }
     }
 
@@ -326,6 +385,7 @@ private:
         return {S_OK, nullptr};
     }
 
+    CoreAudioSystem system_;
     bool com_initialized_ = false;
     ComPtr<IMMDeviceEnumerator> enumerator_;
     ComPtr<IMMDevice> endpoint_;
@@ -337,10 +397,24 @@ private:
     std::unique_ptr<DefaultOutputWatch> watch_;
     bool silent_ = false;
     int silent_blocks_left_ = 0;
+    bool renew_ = false;             // the service was lost: a new enumerator before the next try
+    Clock::time_point last_packet_;  // or the last block of zeros for want of one
 };
 
 }  // namespace
 
-std::unique_ptr<CaptureBackend> make_wasapi_capture_backend() { return std::make_unique<WasapiCaptureBackend>(); }
+CoreAudioSystem system_core_audio() {
+    return {[](IMMDeviceEnumerator** enumerator) {
+                return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                        reinterpret_cast<void**>(enumerator));
+            },
+            [] { return watch_default_output(); }};
+}
+
+std::unique_ptr<CaptureBackend> make_wasapi_capture_backend(CoreAudioSystem system) {
+    return std::make_unique<WasapiCaptureBackend>(std::move(system));
+}
+
+std::unique_ptr<CaptureBackend> make_wasapi_capture_backend() { return make_wasapi_capture_backend(system_core_audio()); }
 
 }  // namespace lumistrip

@@ -32,9 +32,9 @@ inline std::size_t loudest(const BarHeights& h) {
     return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
 }
 
-// The bar that a tone of hz lights among 64 at 48 kHz: channels are analysed
-// interleaved, as one sequence, so it peaks at bin hz x 1024 / rate whatever
-// the channel count.
+// The bar that a tone of hz lights among 64 at 48 kHz on a stereo (or, drawn
+// as its front pair, a surround) sink: the two channels are analysed
+// interleaved, as one sequence, so it peaks at bin hz x 1024 / rate.
 inline std::size_t tone_bar(int hz) {
     const std::size_t bin = static_cast<std::size_t>(hz) * 1024 / 48000;
     const auto ranges = bar_bin_ranges(2048, 48000, 64);

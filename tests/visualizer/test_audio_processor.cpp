@@ -1,6 +1,7 @@
-// The capture worker against the scripted backend: what it emits, the device
-// it picks, its two messages, what it releases on every way out, its flag, and
-// stop and destruction while a read never returns.
+// The capture worker against the scripted backend: what it emits (surround
+// as its front pair), the device it picks, its two messages, what it releases
+// on every way out, its flag, and stop and destruction while a read never
+// returns.
 
 #include "support/program_dirs.h"
 #include "support/stdout_capture.h"
@@ -372,6 +373,57 @@ private Q_SLOTS:
         QTRY_VERIFY(receiver.received.size() >= 3);
         worker->stop();
         for (const BarHeights& h : receiver.received) QCOMPARE(static_cast<int>(h.size()), length);
+    }
+
+    // The same 1 kHz tone on every channel of a 1, 2, 6 and 8 channel
+    // device: surround draws exactly what stereo draws, and mono and stereo
+    // are analysed as they always were, the block as it is.
+    void surround_is_analysed_as_its_front_pair_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<BarHeights>("expected");
+        const BarHeights mono = heights_of(tone_block(1000, 48000, 1), 48000, 64, 50);
+        const BarHeights stereo = heights_of(tone_block(1000, 48000, 2), 48000, 64, 50);
+        QTest::newRow("mono") << 1 << mono;
+        QTest::newRow("stereo") << 2 << stereo;
+        QTest::newRow("5.1") << 6 << stereo;
+        QTest::newRow("7.1") << 8 << stereo;
+    }
+
+    void surround_is_analysed_as_its_front_pair() {
+        QFETCH(int, channels);
+        QFETCH(BarHeights, expected);
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.loopbacks = {{1, "Speakers [Loopback]", channels, 48000.0, true}};
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        worker->stop();
+        QCOMPARE(receiver.received.front(), expected);
+    }
+
+    // Only the front pair counts: a loud centre, surround and low-frequency
+    // channel change nothing.
+    void the_other_channels_of_a_surround_mix_are_left_out() {
+        const std::vector<std::int16_t> front = tone_block(1000, 48000, 1);
+        const std::vector<std::int16_t> other = tone_block(5000, 48000, 1, 20000);
+        std::vector<std::int16_t> block;
+        for (int f = 0; f < FRAMES_PER_BLOCK; ++f) {
+            // Front left, front right, centre, LFE, back left, back right.
+            for (std::int16_t v : {front[f], front[f], other[f], other[f], other[f], other[f]}) block.push_back(v);
+        }
+        FakeCaptureScript script;
+        script.pace = 2ms;
+        script.loopbacks = {{1, "Speakers [Loopback]", 6, 48000.0, true}};
+        script.blocks = {block};
+        script.then = Then::Silence;
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(!receiver.received.empty());
+        worker->stop();
+        QCOMPARE(receiver.received.front(), heights_of(tone_block(1000, 48000, 2), 48000, 64, 50));
     }
 
     void sensitivity_takes_effect_from_the_next_block() {

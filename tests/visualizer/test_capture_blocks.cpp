@@ -528,3 +528,37 @@ TEST(FormatConverter, RefusesAFormatWithoutChannelsOrRate) {
 }
 
 }  // namespace
+
+// What the analysis takes of a block: mono and stereo as they are, of more
+// channels the first two of each frame, in order.
+struct FrontPairCase {
+    int channels;
+    std::vector<std::int16_t> block;
+    std::vector<std::int16_t> expected;
+};
+
+class FrontPair : public ::testing::TestWithParam<FrontPairCase> {};
+
+TEST_P(FrontPair, KeepsTheFirstTwoChannels) {
+    const FrontPairCase& c = GetParam();
+    EXPECT_EQ(front_pair(c.block, c.channels), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, FrontPair,
+    ::testing::Values(FrontPairCase{1, {1, 2, 3, 4}, {1, 2, 3, 4}}, FrontPairCase{2, {1, 2, 3, 4}, {1, 2, 3, 4}},
+                      FrontPairCase{3, {1, 2, 9, 3, 4, 9}, {1, 2, 3, 4}},
+                      FrontPairCase{6, {1, 2, 9, 9, 9, 9, 3, 4, 8, 8, 8, 8}, {1, 2, 3, 4}},
+                      FrontPairCase{8, {1, 2, 9, 9, 9, 9, 9, 9, -3, -4, 8, 8, 8, 8, 8, 8}, {1, 2, -3, -4}},
+                      FrontPairCase{6, {}, {}}));
+
+TEST(FrontPair, AWholeSurroundBlockBecomesAStereoBlock) {
+    std::vector<std::int16_t> block(BLOCK * 8);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::int16_t>(i % 8 < 2 ? i : -1);
+    const std::vector<std::int16_t> pair = front_pair(block, 8);
+    ASSERT_EQ(pair.size(), BLOCK * 2);
+    for (std::size_t f = 0; f < BLOCK; ++f) {
+        EXPECT_EQ(pair[2 * f], static_cast<std::int16_t>(8 * f));
+        EXPECT_EQ(pair[2 * f + 1], static_cast<std::int16_t>(8 * f + 1));
+    }
+}

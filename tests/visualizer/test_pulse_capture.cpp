@@ -18,6 +18,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
@@ -107,17 +108,24 @@ private Q_SLOTS:
         worker.start();
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 3, 5000);
 
+        // The run waits for the server in silence, without a line.
         QVERIFY(server({"stop"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 5000);
-        const std::string lines = out.text();
-        qInfo("the run ended with: %s", lines.c_str());
-        QVERIFY2(lines.rfind("Audio processing error: ", 0) == 0 && std::count(lines.begin(), lines.end(), '\n') == 1,
-                 lines.c_str());
+        const auto silent = [&] {
+            const BarHeights& last = receiver.received.back();
+            return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(silent(), 5000);
+        const std::size_t now = receiver.received.size();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 10, 5000);
+        QVERIFY(worker.isRunning());
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        QCOMPARE(out.text(), std::string());
 
-        // Without a server a run ends at once, with its own line.
+        // Without a server to begin with a run ends at once, with its own line.
         worker.start();
         QVERIFY(worker.wait(5000));
-        QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
+        QCOMPARE(out.text(), std::string("Audio processing error: Connection refused\n"));
 
         QVERIFY(server(kTone));
         const std::size_t before = receiver.received.size();
@@ -125,7 +133,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= before + 5, 5000);
         worker.stop();
         QCOMPARE(loudest(receiver.received.back()), tone_bar(1000));
-        QCOMPARE(out.text(), lines + "Audio processing error: Connection refused\n");
+        QCOMPARE(out.text(), std::string("Audio processing error: Connection refused\n"));
     }
 
     // The server stopped (SIGSTOP) while the worker captures: its read waits

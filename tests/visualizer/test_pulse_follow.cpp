@@ -4,7 +4,11 @@
 // default, and 4 kHz into "second_sink". The loudest bar tells which sink the
 // worker hears: it follows `pactl set-default-sink` there and back, gives way
 // to the new default when the captured sink is unloaded, and, with no sink
-// left at all, lets the bars fall until a new sink comes.
+// left at all, lets the bars fall until a new sink comes. When the server
+// itself goes (stopped, then started again, as a restarted PulseAudio or
+// PipeWire does), the bars fall, stop and the worker's end never wait for it,
+// and the tone comes back with the server, without a line printed. A 5.1
+// sink draws what its front pair plays.
 
 #include "support/pulse_support.h"
 #include "support/stdout_capture.h"
@@ -72,6 +76,24 @@ class TestPulseFollow : public QObject {
         return true;
     }
 
+    static bool silent(const Receiver& receiver) {
+        if (receiver.received.empty()) return false;
+        const BarHeights& last = receiver.received.back();
+        return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
+    }
+
+    // Starts a worker, hears the tone, stops the server and waits for the
+    // bars to fall; blocks keep coming meanwhile.
+    bool loses_the_server(AudioProcessor& worker, Receiver& receiver) {
+        worker.start();
+        if (!hears(receiver, kLowBar, "ci_sink at the start")) return false;
+        if (!server({"stop"})) return false;
+        if (!QTest::qWaitFor([&] { return silent(receiver); }, 5000)) return false;
+        const std::size_t now = receiver.received.size();
+        if (!QTest::qWaitFor([&] { return receiver.received.size() >= now + 30; }, 5000)) return false;
+        return silent(receiver) && worker.isRunning();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(server_.valid());
@@ -137,6 +159,96 @@ private Q_SLOTS:
         const std::string lines = out.text();
         qInfo("printed: \"%s\"", lines.c_str());
         QVERIFY2(at_most_one_error_line(lines), lines.c_str());
+    }
+
+    void the_tone_comes_back_with_a_restarted_server() {
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        QVERIFY(loses_the_server(worker, receiver));
+
+        QVERIFY(server({"start", "1000", kVolume}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(hears(receiver, kLowBar, "ci_sink on the restarted server", clock));
+        QVERIFY(worker.isRunning());
+
+        // And again: every loss is survived, not just the first.
+        QVERIFY(server({"stop"}));
+        QTRY_VERIFY_WITH_TIMEOUT(silent(receiver), 5000);
+        QVERIFY(server({"start", "1000", kVolume}));
+        clock.restart();
+        QVERIFY(hears(receiver, kLowBar, "ci_sink on the server started a third time", clock));
+
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        QCOMPARE(out.text(), std::string());
+    }
+
+    void stop_and_the_end_never_wait_for_a_lost_server() {
+        StdoutCapture out;
+        {
+            AudioProcessor worker(*cfg_);
+            Receiver receiver(worker);
+            QVERIFY(loses_the_server(worker, receiver));
+            QElapsedTimer clock;
+            clock.start();
+            worker.stop();
+            qInfo("stop without a server took %lld ms", static_cast<long long>(clock.elapsed()));
+            QVERIFY(worker.isFinished());
+            // Switched on again while the server is still gone: the run
+            // cannot connect and says so once; switched off, it is over.
+            receiver.received.clear();
+            worker.start();
+            QVERIFY(worker.wait(5000));
+        }
+        {
+            // The program's end while the server is gone: the worker goes
+            // at once.
+            QVERIFY(server({"start", "1000", kVolume}));
+            auto worker = std::make_unique<AudioProcessor>(*cfg_);
+            Receiver receiver(*worker);
+            QVERIFY(loses_the_server(*worker, receiver));
+            QElapsedTimer clock;
+            clock.start();
+            worker.reset();
+            qInfo("destroyed without a server in %lld ms", static_cast<long long>(clock.elapsed()));
+        }
+        const std::string lines = out.text();
+        qInfo("printed: \"%s\"", lines.c_str());
+        QVERIFY2(at_most_one_error_line(lines), lines.c_str());
+    }
+
+    // A 5.1 sink made the default plays 1 kHz on its front pair and a
+    // louder 4 kHz on its other four channels: the bars are those of the
+    // front pair alone, as on a stereo sink.
+    void a_surround_sink_draws_its_front_pair() {
+        const QString layout = "front-left,front-right,front-center,lfe,rear-left,rear-right";
+        QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=surround_sink", "rate=48000", "channels=6",
+                       "channel_map=" + layout}));
+        QProcess player;
+        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player.start("sh", {"-c", "sox -q -n -t raw -r 48000 -c 6 -b 16 -e signed-integer - synth 600 "
+                                  "sine 1000 sine 1000 sine 4000 sine 4000 sine 4000 sine 4000 "
+                                  "remix 1v0.0005 2v0.0005 3v0.004 4v0.004 5v0.004 6v0.004 | "
+                                  "exec pacat --device=surround_sink --raw --format=s16le --rate=48000 --channels=6 "
+                                  "--channel-map=" + layout + " --latency-msec=20"});
+        QVERIFY(player.waitForStarted());
+        QVERIFY(pactl({"set-default-sink", "surround_sink"}));
+
+        AudioProcessor worker(*cfg_);
+        Receiver receiver(worker);
+        StdoutCapture out;
+        worker.start();
+        QVERIFY(hears(receiver, kLowBar, "the front pair of surround_sink"));
+        // And it stays there.
+        const std::size_t now = receiver.received.size();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 20, 5000);
+        for (std::size_t i = now; i < receiver.received.size(); ++i) QCOMPARE(loudest(receiver.received[i]), kLowBar);
+        worker.stop();
+        player.kill();
+        player.waitForFinished();
+        QCOMPARE(out.text(), std::string());
     }
 
     void without_any_sink_the_bars_fall_until_one_comes() {
