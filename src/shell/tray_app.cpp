@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QSessionManager>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -78,6 +79,16 @@ TrayApp::TrayApp(int& argc, char** argv) {
     update_features_state();
 
     QObject::connect(instance.get(), &SingleInstance::activation_requested, [this] { open_settings(); });
+    // A left click (the only click some trays pass on) opens the settings;
+    // the right one still opens the menu.
+    QObject::connect(tray.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) open_settings();
+    });
+    // Sign-in starts the program through its own entry: a session manager
+    // that restored it as well would start a second copy, which would only
+    // open the settings window of the first.
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest,
+                     [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
     // A session's end on Windows: Qt emits this while the system waits, and
     // the process may be gone as soon as it returns.
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [this] { finish(); });

@@ -66,6 +66,21 @@ private Q_SLOTS:
         QVERIFY(first->isMinimized());  // neither restored nor raised
     }
 
+    // A left click on the tray icon opens the settings, as "Settings" does;
+    // other clicks leave them to the menu.
+    void left_click_on_the_icon_opens_the_settings() {
+        ProgramDirs dirs;
+        TrayApp tray(g_args.argc, g_args.argv);
+        for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick})
+            Q_EMIT tray.tray->activated(reason);
+        QVERIFY(!tray.settings_dialog);
+        Q_EMIT tray.tray->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(tray.settings_dialog && tray.settings_dialog->isVisible());
+        QPointer<SettingsDialog> first = tray.settings_dialog.get();
+        Q_EMIT tray.tray->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(tray.settings_dialog.get(), first.data());
+    }
+
     void closing_forgets_the_window_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("close button") << false;
