@@ -4,6 +4,7 @@
 // (scripts/env/pulse.sh, in a temporary folder of the test's), the blocks a
 // worker delivers, and which bar a tone lights.
 
+#include "support/block_receiver.h"
 #include "visualizer/audio_processor.h"
 #include "visualizer/spectrum.h"
 
@@ -18,19 +19,6 @@
 
 namespace lumistrip::testing {
 
-// Every block a worker delivers, on the receiver's thread.
-class Receiver : public QObject {
-public:
-    explicit Receiver(AudioProcessor& worker) {
-        connect(&worker, &AudioProcessor::data_updated, this,
-                [this](const BarHeights& heights) { received.push_back(heights); });
-    }
-    std::vector<BarHeights> received;
-};
-
-inline std::size_t loudest(const BarHeights& h) {
-    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
-}
 
 // The bar that a tone of hz lights among 64 at 48 kHz on a stereo (or, drawn
 // as its front pair, a surround) sink: the two channels are analysed

@@ -6,6 +6,7 @@
 // comes back on its own; any other failure still ends the run with its line;
 // a 5.1 or 7.1 mix draws what a stereo one draws.
 
+#include "support/block_receiver.h"
 #include "support/core_audio_fake_win.h"
 #include "support/stdout_capture.h"
 #include "visualizer/audio_processor.h"
@@ -21,30 +22,16 @@
 #include <thread>
 
 using namespace lumistrip;
+using lumistrip::testing::all_zero;
 using lumistrip::testing::FakeCoreAudio;
+using lumistrip::testing::loudest;
+using lumistrip::testing::Receiver;
 using lumistrip::testing::StdoutCapture;
 using Play = FakeCoreAudio::Play;
 
 Q_DECLARE_METATYPE(HRESULT)
 
 namespace {
-
-class Receiver : public QObject {
-public:
-    explicit Receiver(AudioProcessor& worker) {
-        connect(&worker, &AudioProcessor::data_updated, this,
-                [this](const BarHeights& heights) { received.push_back(heights); });
-    }
-    std::vector<BarHeights> received;
-};
-
-bool all_zero(const BarHeights& h) {
-    return std::all_of(h.begin(), h.end(), [](double v) { return v == 0.0; });
-}
-
-std::size_t loudest(const BarHeights& h) {
-    return static_cast<std::size_t>(std::max_element(h.begin(), h.end()) - h.begin());
-}
 
 // Every backend the worker makes runs on `audio`, with no watch on the
 // default output.
@@ -76,7 +63,7 @@ class TestCaptureWasapi : public QObject {
     }
     static bool falls_silent(const Receiver& r, int ms = 5000) {
         const std::size_t before = r.received.size();
-        return QTest::qWaitFor([&] { return r.received.size() > before && all_zero(r.received.back()); }, ms);
+        return QTest::qWaitFor([&] { return r.received.size() > before && r.last_is_silent(); }, ms);
     }
     // The backend polls no more: no client is left and none is asked.
     static bool nothing_left(const FakeCoreAudio& audio) {

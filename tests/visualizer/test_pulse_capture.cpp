@@ -110,11 +110,7 @@ private Q_SLOTS:
 
         // The run waits for the server in silence, without a line.
         QVERIFY(server({"stop"}));
-        const auto silent = [&] {
-            const BarHeights& last = receiver.received.back();
-            return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(silent(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.last_is_silent(), 5000);
         const std::size_t now = receiver.received.size();
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 10, 5000);
         QVERIFY(worker.isRunning());

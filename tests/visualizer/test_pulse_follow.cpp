@@ -76,22 +76,16 @@ class TestPulseFollow : public QObject {
         return true;
     }
 
-    static bool silent(const Receiver& receiver) {
-        if (receiver.received.empty()) return false;
-        const BarHeights& last = receiver.received.back();
-        return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
-    }
-
     // Starts a worker, hears the tone, stops the server and waits for the
     // bars to fall; blocks keep coming meanwhile.
     bool loses_the_server(AudioProcessor& worker, Receiver& receiver) {
         worker.start();
         if (!hears(receiver, kLowBar, "ci_sink at the start")) return false;
         if (!server({"stop"})) return false;
-        if (!QTest::qWaitFor([&] { return silent(receiver); }, 5000)) return false;
+        if (!QTest::qWaitFor([&] { return receiver.last_is_silent(); }, 5000)) return false;
         const std::size_t now = receiver.received.size();
         if (!QTest::qWaitFor([&] { return receiver.received.size() >= now + 30; }, 5000)) return false;
-        return silent(receiver) && worker.isRunning();
+        return receiver.last_is_silent() && worker.isRunning();
     }
 
 private Q_SLOTS:
@@ -175,7 +169,7 @@ private Q_SLOTS:
 
         // And again: every loss is survived, not just the first.
         QVERIFY(server({"stop"}));
-        QTRY_VERIFY_WITH_TIMEOUT(silent(receiver), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.last_is_silent(), 5000);
         QVERIFY(server({"start", "1000", kVolume}));
         clock.restart();
         QVERIFY(hears(receiver, kLowBar, "ci_sink on the server started a third time", clock));
@@ -261,15 +255,11 @@ private Q_SLOTS:
         // Both sinks go; the server is left without a default output.
         QVERIFY(server({"unload", "second_sink"}));
         QVERIFY(pactl({"unload-module", "module-null-sink"}));
-        const auto silent = [&] {
-            const BarHeights& last = receiver.received.back();
-            return std::all_of(last.begin(), last.end(), [](double h) { return h == 0.0; });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(silent(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.last_is_silent(), 5000);
         // Silence keeps coming at the stream's pace while there is no sink.
         const std::size_t now = receiver.received.size();
         QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= now + 10, 5000);
-        QVERIFY(silent());
+        QVERIFY(receiver.last_is_silent());
         QVERIFY(worker.isRunning());
 
         // A new sink becomes the default, since there is no other.
