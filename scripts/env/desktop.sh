@@ -5,6 +5,7 @@
 #   LUMISTRIP_TEST_DISPLAY  the display to use (default :99)
 #   LUMISTRIP_TEST_SCREEN   the screen's size (default 1280x800)
 #   LUMISTRIP_TEST_PANEL    the panel's height in pixels (default 40)
+#   LUMISTRIP_TEST_PANEL_ITEMS  tint2's panel_items (default TSC: tasks, system tray, clock)
 # State lives in /tmp/lumistrip-x11-<display number>. Start takes 2-3 s.
 set -euo pipefail
 display=${LUMISTRIP_TEST_DISPLAY:-:99}
@@ -30,11 +31,14 @@ start)
     gcc -o "$R/selowner" "$R/so.c" -lX11
   fi
   stop
-  sed "s/^panel_size = 100% 40$/panel_size = 100% ${LUMISTRIP_TEST_PANEL:-40}/" "$here/tint2rc" >"$R/tint2rc"
+  items=${LUMISTRIP_TEST_PANEL_ITEMS:-TSC}
+  sed -e "s/^panel_size = 100% 40$/panel_size = 100% ${LUMISTRIP_TEST_PANEL:-40}/" \
+      -e "s/^panel_items = .*/panel_items = $items/" "$here/tint2rc" >"$R/tint2rc"
   bg xvfb Xvfb "$display" -screen 0 "${LUMISTRIP_TEST_SCREEN:-1280x800}x24" -nolisten tcp -noreset; waitfor Xvfb xdpyinfo
   bg openbox openbox --sm-disable;                                      waitfor WM "$R/selowner" WM_S0
   bg picom picom --backend xrender --config /dev/null;                  waitfor compositor "$R/selowner" _NET_WM_CM_S0
-  bg tint2 tint2 -c "$R/tint2rc";                                    waitfor systray "$R/selowner" _NET_SYSTEM_TRAY_S0
+  bg tint2 tint2 -c "$R/tint2rc"
+  if [[ $items == *S* ]]; then waitfor systray "$R/selowner" _NET_SYSTEM_TRAY_S0; else sleep 0.5; fi
   sleep 0.3
   ;;
 stop) stop ;;

@@ -29,6 +29,9 @@ namespace lumistrip {
 
 class TaskbarOverlay;
 
+// Why no strip shows while the overlay is switched on.
+enum class StripProblem { none, no_taskbar, no_compositor };
+
 class TaskbarOverlays : public QObject {
     Q_OBJECT
 
@@ -56,6 +59,11 @@ public:
     // The source as of the last update, or null.
     TaskbarSource* source() const { return source_.get(); }
 
+    StripProblem problem() const { return problem_; }
+
+Q_SIGNALS:
+    void problem_changed(lumistrip::StripProblem problem);
+
 public Q_SLOTS:
     // Every taskbar looked for afresh at once, besides the tick: Explorer
     // has restarted (TaskbarCreated) or the displays changed.
@@ -79,6 +87,7 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<TaskbarOverlay>> others_;
     std::vector<std::unique_ptr<TaskbarOverlay>> retiring_;
     std::unique_ptr<QAbstractNativeEventFilter> rediscovery_filter_;
+    StripProblem problem_ = StripProblem::none;
 };
 
 }  // namespace lumistrip

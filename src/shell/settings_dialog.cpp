@@ -2,6 +2,7 @@
 
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
+#include "shell/platform_texts.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
 #include "winsys/theme_manager.h"
@@ -99,7 +100,8 @@ QString tutorial_text() {
         "&bull; <b>Pet Tint & Opacity:</b> Apply a custom color overlay and control its transparency.<br>"
         "<br>"
         "<b>System Tab:</b><br>"
-        "&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in.");
+        "&bull; <b>%1:</b> Let the app launch automatically when you log in.")
+        .arg(sign_in_caption());
 }
 
 QString file_label_text(const QString& path) {
@@ -297,13 +299,22 @@ QWidget* SettingsDialog::build_pet_tab() {
 QWidget* SettingsDialog::build_system_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
-    dark = make_check(QStringLiteral("Force dark taskbar"), settings.get(keys::force_dark_mode));
+    dark = make_check(dark_box_caption(), settings.get(keys::force_dark_mode));
     form->addRow(dark);
     // What will happen at the next sign-in, whoever changed the entry since.
-    start = make_check(QStringLiteral("Start with Windows"), start_with_windows_active());
+    start = make_check(sign_in_caption(), start_with_windows_active());
     form->addRow(start);
     enabled = make_check(QStringLiteral("Enable Overlay"), settings.get(keys::overlay_enabled));
     form->addRow(enabled);
+    strip_problem = new QLabel;
+    strip_problem->setObjectName(QStringLiteral("stripProblem"));
+    strip_problem->setWordWrap(true);
+    strip_problem->hide();
+    form->addRow(strip_problem);
+    // Only where there is no tray to hold the menu's "Exit".
+    exit_btn = new FitTextButton(QStringLiteral("Exit"));
+    exit_btn->hide();
+    form->addRow(exit_btn);
     return page;
 }
 
@@ -404,6 +415,17 @@ void SettingsDialog::show_tutorial() {
     box.setTextFormat(Qt::RichText);
     box.setText(tutorial_text());
     box.exec();
+}
+
+void SettingsDialog::show_strip_problem(const QString& text) {
+    strip_problem->setText(text);
+    strip_problem->setVisible(!text.isEmpty());
+}
+
+void SettingsDialog::offer_exit(std::function<void()> on_exit) {
+    connect(exit_btn, &QPushButton::clicked, this, std::move(on_exit));
+    exit_btn->show();
+    tabs->setCurrentWidget(exit_btn->parentWidget());
 }
 
 void SettingsDialog::open_website() { QDesktopServices::openUrl(QUrl(QStringLiteral(LUMISTRIP_WEBSITE_URL))); }

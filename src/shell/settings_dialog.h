@@ -45,6 +45,12 @@ public:
     void done(int result) override;
     void show_tutorial();
     void open_website();
+    // Shows why no strip can be shown, under "Enable Overlay", or hides the
+    // line for "".
+    void show_strip_problem(const QString& text);
+    // Shows the Exit button, which runs `on_exit`: the way out where no tray
+    // holds the menu, and brings its tab forward. Once per window.
+    void offer_exit(std::function<void()> on_exit);
     void choose_file();
     void choose_viz_color();
     void choose_pet_tint_color();
@@ -103,6 +109,8 @@ public:
     QCheckBox* dark = nullptr;
     QCheckBox* start = nullptr;
     QCheckBox* enabled = nullptr;
+    QLabel* strip_problem = nullptr;   // hidden while the strip can be shown
+    FitTextButton* exit_btn = nullptr;  // hidden while a tray holds the menu
     // MORE
     FitTextButton* website_btn = nullptr;
     // Runs out once a slider change made without the handle has rested.

@@ -5,7 +5,9 @@
 #include "pet/cpu_pet_manager.h"
 #include "shell/end_requests.h"
 #include "shell/settings_dialog.h"
+#include "shell/desktop_theme.h"
 #include "shell/single_instance.h"
+#include "shell/strip_notice.h"
 #include "shell/style.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
@@ -26,6 +28,8 @@
 
 namespace lumistrip {
 
+std::function<bool()> TrayApp::tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 TrayApp::TrayApp(int& argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
     // Before anything is shown or forced: a second copy only hands over.
@@ -40,6 +44,10 @@ TrayApp::TrayApp(int& argc, char** argv) {
     // Only "Exit" ends the program; closing the settings window must not.
     app->setQuitOnLastWindowClosed(false);
 
+    // Where the dark box forces nothing on the desktop, a new configuration
+    // starts from the desktop's own look.
+    if (const std::optional<bool> dark = desktop_prefers_dark())
+        DEFAULT_CONFIG[keys::force_dark_mode.name] = *dark;
     cfg = load_config();
     settings = std::make_unique<Settings>(cfg);
     if (settings->get(keys::force_dark_mode))
@@ -95,6 +103,14 @@ TrayApp::TrayApp(int& argc, char** argv) {
     end_requests = std::make_unique<EndRequests>();
     QObject::connect(end_requests.get(), &EndRequests::end_requested, [this] { exit(); });
     close_target = std::make_unique<CloseTarget>([this] { exit(); });
+
+    QObject::connect(overlays.get(), &TaskbarOverlays::problem_changed, [this] { tell_strip_problem(); });
+    tell_strip_problem();
+    // Trays often start with the session, alongside this program.
+    if (!tray_available())
+        QTimer::singleShot(TRAY_WAIT_MS, app.get(), [this] {
+            if (!tray_available()) settle_without_tray();
+        });
 }
 
 TrayApp::~TrayApp() {
@@ -216,9 +232,36 @@ void TrayApp::open_settings() {
 
     settings_dialog = std::make_unique<SettingsDialog>(*settings, *pet_manager);
     SettingsDialog* window = settings_dialog.get();
+    window->show_strip_problem(strip_problem_text(overlays->problem(), DesktopSession::current()));
+    if (without_tray_) window->offer_exit([this] { exit(); });
     QObject::connect(window, &QDialog::finished, [this] { on_settings_closed(); });
     window->show();
     window->activateWindow();
+}
+
+void TrayApp::tell_strip_problem() {
+    const StripProblem problem = overlays->problem();
+    const QString text = strip_problem_text(problem, DesktopSession::current());
+    if (settings_dialog) settings_dialog->show_strip_problem(text);
+    if (problem == StripProblem::none || !told_.insert(static_cast<int>(problem)).second) return;
+    std::cout << "No strip: " << text.toStdString() << std::endl;
+    if (without_tray_)
+        open_settings();
+    else if (tray->isVisible() && tray_available() && QSystemTrayIcon::supportsMessages())
+        tray->showMessage(QStringLiteral("Lumistrip"), text, QSystemTrayIcon::Information);
+    // With a tray still to come, the settings window opened for its absence
+    // shows the reason.
+}
+
+void TrayApp::settle_without_tray() {
+    without_tray_ = true;
+    std::cout << "No system tray: the settings window holds Exit." << std::endl;
+    // A window the user already opened gets the button; otherwise a new one
+    // comes with it.
+    if (settings_dialog && settings_dialog->isVisible())
+        settings_dialog->offer_exit([this] { exit(); });
+    else
+        open_settings();
 }
 
 void TrayApp::on_settings_closed() {

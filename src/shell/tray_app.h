@@ -9,7 +9,9 @@
 
 #include <QIcon>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QAction;
@@ -59,6 +61,16 @@ public:
     void finish();
     int run();
 
+    // How long a start with no tray waits for one (a panel starting at the
+    // same login) before it opens the settings window, which then carries
+    // the menu's "Exit".
+    static constexpr int TRAY_WAIT_MS = 5000;
+    // Whether a tray can hold the icon; QSystemTrayIcon's answer unless a
+    // test replaces it before making a TrayApp.
+    static std::function<bool()> tray_available;
+    // No tray came within TRAY_WAIT_MS of the start.
+    bool without_tray() const { return without_tray_; }
+
     // True when another copy was already running: this one handed over to it
     // and run() ends at once.
     bool handed_over() const { return handed_over_; }
@@ -91,7 +103,14 @@ public:
     std::unique_ptr<CloseTarget> close_target;
 
 private:
+    // The overlays' reason for showing no strip changed: the settings window
+    // shows it, and the user is told each reason once per run.
+    void tell_strip_problem();
+    void settle_without_tray();
+
     bool handed_over_ = false;
+    bool without_tray_ = false;
+    std::set<int> told_;  // the StripProblem values already told
     bool finished_ = false;
 };
 

@@ -19,6 +19,8 @@ panel=$(xdotool search --class tint2 | head -1)
 read -r px py pw ph < <(geometry "$panel")
 export APPDATA=$work/appdata
 mkdir -p "$APPDATA/Lumistrip"
+# The dark box ticked: this desktop's own look (light) would leave it off.
+printf '{"force_dark_mode": true}\n' >"$APPDATA/Lumistrip/config.json"
 store=$APPDATA/Lumistrip/registry.txt
 # theme [kept] -> "apps/system" from the theme key, or from the kept copy
 theme() {

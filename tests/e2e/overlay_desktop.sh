@@ -26,7 +26,8 @@ sleep 0.5
 read -r ox oy ow oh < <(geometry "$overlay")
 [ "$ox $oy $ow $oh" = "$px $py $pw $ph" ] || fail "overlay at $ox,$oy ${ow}x$oh, panel at $px,$py ${pw}x$ph"
 xwininfo -id "$overlay" | grep -q "Override Redirect State: yes" || fail "overlay is managed by the window manager"
-[ "$(theme)" = "0/0" ] || fail "the dark theme was not forced at start: $(theme)"
+# A new configuration's dark box follows the desktop's look: light here.
+[ -z "$(theme | tr -d /)" ] || fail "a light desktop's new configuration forced the dark theme: $(theme)"
 
 import -window root "$work/after.png"
 inside=$(differing_pixels "$work/before.png" "$work/after.png" "${pw}x$((ph - 5))+$px+$((py + 5))")
@@ -77,6 +78,6 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ ! -e "$APPDATA/Lumistrip/config.json" ] || fail "Exit wrote a configuration file"
 [ -d "$APPDATA/Lumistrip" ] || fail "the configuration folder was not created at start"
-# There were no theme values before: the saved ones read as light.
-[ "$(theme)" = "1/1" ] || fail "Exit did not write the theme values back: $(theme)"
+# Nothing forced, nothing to write back.
+[ -z "$(theme | tr -d /)" ] || fail "Exit wrote theme values: $(theme)"
 echo "1 passed, 0 failed"

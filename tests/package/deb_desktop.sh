@@ -8,7 +8,7 @@
 #   lumistrip` shows its manual page; the copyright file is machine-readable;
 # - `lumistrip` started from PATH with a fresh configuration folder lies over
 #   the panel with its picture and its font;
-# - "Start with Windows" (the sign-in switch in the settings window) writes an
+# - "Start at login" (the sign-in switch in the settings window) writes an
 #   autostart entry for the installed program, and the session's autostart
 #   runner (openbox's) starts it from there;
 # - `apt-get remove --purge` leaves none of the package's files; the user's
@@ -163,7 +163,7 @@ read -r r g b < <(pixel "$work/after.png" 300 $((py + 8)))
 grep -q "Bungee font loaded." "$work/app.log" || fail "the font was not loaded: $(cat "$work/app.log")"
 [ -d "$XDG_CONFIG_HOME/Lumistrip" ] || fail "no configuration folder in XDG_CONFIG_HOME"
 
-note "Start with Windows, from the settings window's System tab"
+note "Start at login, from the settings window's System tab"
 wait_until 5 tray_icon "$overlay" "$py" || fail "no tray icon in the panel"
 icon_window=$(tray_icon "$overlay" "$py")
 menu=$(open_tray_menu "$icon_window" "$overlay") || fail "the tray menu did not open"
@@ -178,8 +178,8 @@ wait_until 5 settings_window || fail "the settings window did not open"
 read -r wx wy ww wh < <(geometry "$(settings_window)")
 sleep 0.5
 # Along the tab bar until the page below it has changed to the System tab's;
-# its boxes stand in a column at the left: "Force dark taskbar", then "Start
-# with Windows".
+# its boxes stand in a column at the left: "Pet drawn for a dark panel", then
+# "Start at login".
 wanted=3; grep -q "Audio visualizer will be disabled" "$work/app.log" && wanted=2
 page=0 last=""
 for x in $(seq $((wx + 15)) 12 $((wx + ww - 10))); do

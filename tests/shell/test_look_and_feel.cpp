@@ -72,6 +72,11 @@ class TestLookAndFeel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The offscreen platform has no tray; these tests are about a desktop with one.
+        TrayApp::tray_available = [] { return true; };
+    }
+
     void font_and_sheet_at_start_data() {
         QTest::addColumn<QString>("font_file");  // what assets/Bungee-Regular.ttf is: "", "junk" or "bungee"
         QTest::addColumn<QString>("line");

@@ -6,7 +6,9 @@
 #include "overlay/taskbar_overlay.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
+#include "shell/platform_texts.h"
 #include "shell/settings_dialog.h"
+#include "shell/strip_notice.h"
 #include "shell/style.h"
 #include "support/overlay_support.h"
 #include "support/program_dirs.h"
@@ -271,6 +273,66 @@ private Q_SLOTS:
         QVERIFY(f.window->pet_tint_btn->objectName().isEmpty());
         if (capture) QCOMPARE(f.window->viz_color_btn->objectName(), QString("greenButton"));
         QVERIFY(!f.window->isVisible());  // the constructor does not show it
+    }
+
+    // The system boxes say what they do on this platform: on Linux no desktop
+    // reads the stand-in theme values, so the dark box only picks the pet.
+    void system_captions_name_what_the_boxes_do() {
+        Fixture f;
+#ifdef Q_OS_WIN
+        QCOMPARE(f.window->dark->text(), QString("Force dark taskbar"));
+        QCOMPARE(f.window->start->text(), QString("Start with Windows"));
+#else
+        QCOMPARE(f.window->dark->text(), QString("Pet drawn for a dark panel"));
+        QCOMPARE(f.window->start->text(), QString("Start at login"));
+#endif
+        QVERIFY(tutorial_text().contains("<b>" + f.window->start->text() + ":</b>"));
+    }
+
+    // Why no strip shows, under "Enable Overlay", whole in the fixed window
+    // for the longest reason; gone again when the strip can be shown.
+    void strip_problem_shows_whole_while_it_lasts() {
+        qApp->setStyleSheet(QString(ORVELLE_STYLESHEET));
+        Fixture f;
+        f.window->show();
+        f.window->tabs->setCurrentIndex(f.window->tabs->indexOf(f.window->enabled->parentWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(!f.window->strip_problem->isVisible());
+        QString longest;
+        DesktopSession gnome;
+        gnome.desktop = "GNOME";
+        for (const QString& text : {strip_problem_text(StripProblem::no_compositor, {}),
+                                    strip_problem_text(StripProblem::no_taskbar, {}),
+                                    strip_problem_text(StripProblem::no_taskbar, gnome)})
+            if (text.size() > longest.size()) longest = text;
+        f.window->show_strip_problem(longest);
+        QCoreApplication::processEvents();
+        QLabel* line = f.window->strip_problem;
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), longest);
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(QString("%1 px for text that needs %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+        const QRect in_window(line->mapTo(f.window.get(), QPoint()), line->size());
+        QVERIFY2(f.window->rect().contains(in_window), "the reason runs out of the window");
+        QVERIFY(!in_window.intersects(QRect(f.window->enabled->mapTo(f.window.get(), QPoint()), f.window->enabled->size())));
+        f.window->show_strip_problem(QString());
+        QVERIFY(!line->isVisible());
+        qApp->setStyleSheet(QString());
+    }
+
+    // The Exit button shows only when offered (no tray holds the menu) and
+    // runs what it was given.
+    void exit_button_only_where_offered() {
+        Fixture f;
+        f.window->show();
+        f.window->tabs->setCurrentIndex(f.window->tabs->indexOf(f.window->enabled->parentWidget()));
+        QVERIFY(!f.window->exit_btn->isVisible());
+        int exits = 0;
+        f.window->offer_exit([&] { ++exits; });
+        QVERIFY(f.window->exit_btn->isVisible());
+        QCOMPARE(f.window->exit_btn->text(), QString("Exit"));
+        f.window->exit_btn->click();
+        QCOMPARE(exits, 1);
     }
 
     // With the application's style sheet the window must still have room for
@@ -810,7 +872,7 @@ private Q_SLOTS:
             "&bull; <b>Pet Tint & Opacity:</b> Apply a custom color overlay and control its transparency.<br>",
             "<br>",
             "<b>System Tab:</b><br>",
-            "&bull; <b>Start with Windows:</b> Let the app launch automatically when you log in.",
+            "&bull; <b>" + sign_in_caption() + ":</b> Let the app launch automatically when you log in.",
         };
         QCOMPARE(pieces.size(), 16);
         const QString text = pieces.join(QString());

@@ -51,6 +51,11 @@ class TestSettingsTray : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The offscreen platform has no tray; these tests are about a desktop with one.
+        TrayApp::tray_available = [] { return true; };
+    }
+
     void settings_opens_one_window() {
         ProgramDirs dirs;
         TrayApp tray(g_args.argc, g_args.argv);

@@ -6,7 +6,9 @@
 #include "overlay/taskbar_overlay.h"
 #include "overlay/taskbar_overlays.h"
 #include "pet/cpu_pet_manager.h"
+#include "shell/settings_dialog.h"
 #include "shell/tray_app.h"
+#include "shell/fit_text_button.h"
 #include "support/overlay_support.h"
 #include "support/program_dirs.h"
 #include "support/tray_support.h"
@@ -71,6 +73,11 @@ class TestTrayApp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The offscreen platform has no tray; these tests are about a desktop with one.
+        TrayApp::tray_available = [] { return true; };
+    }
+
     void menu_entries_in_order_data() {
         QTest::addColumn<bool>("capture");
         QTest::addColumn<QStringList>("entries");
@@ -425,6 +432,58 @@ private Q_SLOTS:
         audio.log->release_blocked_reads();
         QVERIFY(audio.log->wait_for("destroyed", audio.log->backends(), std::chrono::seconds(5)));
         QCOMPARE(audio.log->count("close_library"), audio.log->count("open_library"));
+    }
+
+    // With no tray to hold the menu, the settings window opens once the wait
+    // is over and carries "Exit", which ends the program; a tray that comes
+    // within the wait leaves everything as usual.
+    void without_a_tray_the_settings_window_holds_exit_data() {
+        QTest::addColumn<int>("tray_after_ms");  // -1: never
+        QTest::newRow("no tray") << -1;
+        QTest::newRow("a tray within the wait") << TrayApp::TRAY_WAIT_MS / 3;
+    }
+    void without_a_tray_the_settings_window_holds_exit() {
+        QFETCH(int, tray_after_ms);
+        ProgramDirs dirs;
+        bool tray_there = false;
+        TrayApp::tray_available = [&] { return tray_there; };
+        TrayApp tray(g_args.argc, g_args.argv);
+        if (tray_after_ms >= 0) QTimer::singleShot(tray_after_ms, [&] { tray_there = true; });
+        bool exit_seen = false;
+        QTimer::singleShot(TrayApp::TRAY_WAIT_MS + 500, [&] {
+            if (tray.settings_dialog) {
+                exit_seen = tray.settings_dialog->isVisible() && tray.settings_dialog->exit_btn->isVisibleTo(tray.settings_dialog.get());
+                tray.settings_dialog->exit_btn->click();
+            } else {
+                tray.app->exit(3);  // nothing opened: the loop ends here instead
+            }
+        });
+        const int code = tray.run();
+        TrayApp::tray_available = [] { return true; };
+        QCOMPARE(tray.without_tray(), tray_after_ms < 0);
+        QCOMPARE(exit_seen, tray_after_ms < 0);
+        QCOMPARE(code, tray_after_ms < 0 ? 0 : 3);
+    }
+
+    // A second start asks the first for its settings window: without a tray
+    // that window comes with "Exit" as well.
+    void without_a_tray_a_reopened_window_holds_exit() {
+        ProgramDirs dirs;
+        TrayApp::tray_available = [] { return false; };
+        TrayApp tray(g_args.argc, g_args.argv);
+        bool exit_seen = false;
+        QTimer::singleShot(TrayApp::TRAY_WAIT_MS + 500, [&] {
+            QVERIFY(tray.settings_dialog);
+            tray.settings_dialog->close();
+            QTimer::singleShot(100, [&] {
+                tray.open_settings();  // what a second start's hand-over runs
+                exit_seen = tray.settings_dialog->exit_btn->isVisibleTo(tray.settings_dialog.get());
+                tray.exit();
+            });
+        });
+        QCOMPARE(tray.run(), 0);
+        TrayApp::tray_available = [] { return true; };
+        QVERIFY(exit_seen);
     }
 
     void default_icon_comes_from_icon_png_when_present() {

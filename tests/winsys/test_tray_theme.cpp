@@ -24,6 +24,13 @@ AppArguments g_args;
 
 constexpr int MISSING = -1;
 
+#ifdef _WIN32
+constexpr bool DEFAULT_FORCES = true;
+#else
+constexpr bool DEFAULT_FORCES = false;
+#endif
+const QByteArray FORCED(R"({"force_dark_mode": true})");
+
 int read_value(const char* name) {
     const auto v = registry_read_number(REGISTRY_THEME_PATH, name);
     return v ? static_cast<int>(*v) : MISSING;
@@ -54,6 +61,11 @@ class TestTrayTheme : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The offscreen platform has no tray; these tests are about a desktop with one.
+        TrayApp::tray_available = [] { return true; };
+    }
+
     void init() { theme_manager = ThemeManager(); }  // each test is a new process
 
     void construction_and_exit_data() {
@@ -64,12 +76,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("apps_after_exit");
         QTest::addColumn<int>("system_after_exit");
 
-        QTest::newRow("default forces a light Windows") << QByteArray("{}") << 1 << 1 << true << 1 << 1;
+        // Windows forces by default; elsewhere a new configuration follows the
+        // desktop's look, light here (the offscreen palette, no portal).
+        QTest::newRow("default on a light desktop") << QByteArray("{}") << 1 << 1 << DEFAULT_FORCES << 1 << 1;
         QTest::newRow("forced while already dark") << QByteArray(R"({"force_dark_mode": true})") << 0 << 0 << true
                                                    << 0 << 0;
         QTest::newRow("forced, mixed values") << QByteArray(R"({"force_dark_mode": true})") << 1 << 0 << true << 1
                                               << 0;
-        QTest::newRow("forced, no theme values yet") << QByteArray("{}") << MISSING << MISSING << true << 1 << 1;
+        QTest::newRow("forced, no theme values yet") << FORCED << MISSING << MISSING << true << 1 << 1;
         QTest::newRow("not forced") << QByteArray(R"({"force_dark_mode": false})") << 1 << 0 << false << 1 << 0;
         QTest::newRow("not forced, no theme values")
             << QByteArray(R"({"force_dark_mode": false})") << MISSING << MISSING << false << MISSING << MISSING;
@@ -116,6 +130,7 @@ private Q_SLOTS:
     void killed_while_forced() {
         QFETCH(bool, next_forces);
         ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, FORCED);
         seed(1, 0);
         {
             TrayApp first(g_args.argc, g_args.argv);
@@ -158,6 +173,7 @@ private Q_SLOTS:
     void orderly_ends() {
         QFETCH(int, how);
         ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, FORCED);
         seed(1, 1);
         TrayApp tray(g_args.argc, g_args.argv);
         QCOMPARE(read_value(APPS_THEME_VALUE), 0);
@@ -187,6 +203,7 @@ private Q_SLOTS:
     // one run are there for the next run's "Exit".
     void store_lives_beside_the_configuration() {
         ProgramDirs dirs;
+        ProgramDirs::write(CONFIG_FILE, FORCED);
         TrayApp tray(g_args.argc, g_args.argv);
         QVERIFY(QFileInfo::exists(store_file()));
         QVERIFY(store_file().startsWith(CONFIG_DIR));

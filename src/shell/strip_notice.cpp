@@ -1,0 +1,59 @@
+#include "shell/strip_notice.h"
+
+#include <QGuiApplication>
+
+namespace lumistrip {
+namespace {
+
+bool desktop_is(const QString& desktop, const char* name) {
+    // A colon-separated list, most specific first.
+    for (const QString& part : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (part.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+DesktopSession DesktopSession::current() {
+    DesktopSession session;
+    session.desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    const bool wayland_session = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                 qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    session.wayland_through_x11 = wayland_session && QGuiApplication::platformName() == QLatin1String("xcb");
+    return session;
+}
+
+QString strip_problem_text(StripProblem problem, const DesktopSession& session) {
+    switch (problem) {
+    case StripProblem::none:
+        return {};
+    case StripProblem::no_compositor:
+        return QStringLiteral(
+            "The strip is hidden: no compositing manager is running, and without one the strip cannot be "
+            "see-through and would cover your panel. It comes back by itself when one starts (picom, for "
+            "example, or compositing switched on in your desktop's settings).");
+    case StripProblem::no_taskbar:
+        break;
+    }
+    if (session.wayland_through_x11)
+        return QStringLiteral(
+            "No panel to dress: in this Wayland session Lumistrip cannot see your panel. Choose an X11 session "
+            "when you log in to see the strip.");
+    const auto built_in = [](const char* desktop, const char* panel) {
+        return QStringLiteral("No panel to dress: %1 draws its %2 inside the desktop itself, where no other "
+                              "program's window can lie over it. The strip shows on desktops whose panels are "
+                              "windows of their own, such as Xfce, MATE, KDE Plasma and LXQt.")
+            .arg(QLatin1String(desktop), QLatin1String(panel));
+    };
+    // Budgie and GNOME Flashback name GNOME too, but their panels are windows.
+    const bool gnome_shell = desktop_is(session.desktop, "GNOME") && !desktop_is(session.desktop, "Budgie") &&
+                             !desktop_is(session.desktop, "GNOME-Flashback");
+    if (gnome_shell) return built_in("GNOME", "top bar and dock");
+    if (desktop_is(session.desktop, "X-Cinnamon") || desktop_is(session.desktop, "Cinnamon"))
+        return built_in("Cinnamon", "panel");
+    return QStringLiteral(
+        "No panel to dress: Lumistrip found no panel along an edge of your screen (one that spans at least "
+        "half of that edge). The strip appears as soon as one starts.");
+}
+
+}  // namespace lumistrip

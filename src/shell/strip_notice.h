@@ -1,0 +1,28 @@
+#pragma once
+
+// What the user is told when the overlay is switched on and no strip can be
+// shown: in the tray's message once, and in the settings window while it lasts.
+
+#include "overlay/taskbar_overlays.h"
+
+#include <QString>
+
+namespace lumistrip {
+
+// What decides the words: the desktop the program runs on.
+struct DesktopSession {
+    // A Wayland session that the program sees through XWayland, where other
+    // programs' panels cannot be found.
+    bool wayland_through_x11 = false;
+    // XDG_CURRENT_DESKTOP, as the session sets it ("GNOME", "ubuntu:GNOME",
+    // "X-Cinnamon", ...); empty on Windows.
+    QString desktop;
+
+    // The session the application runs in (needs the QApplication).
+    static DesktopSession current();
+};
+
+// The words for `problem`, or "" for none.
+QString strip_problem_text(StripProblem problem, const DesktopSession& session);
+
+}  // namespace lumistrip
