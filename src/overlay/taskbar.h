@@ -279,6 +279,21 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Panels that a desktop draws inside its compositor (GNOME Shell's top bar
+// and Ubuntu's dock, Cinnamon's panel) have no window, but keep their edge
+// out of the work area. These are the bands that the work areas keep free
+// along monitor edges with no dock window lying in them: each monitor's work
+// area is the one of `work_areas` that overlaps it most (X11: the per-monitor
+// _GTK_WORKAREAS_D<desktop> where the window manager sets them, else
+// _NET_WORKAREA on a single monitor), and a band runs along the monitor's
+// edge up to it (a side band between the top and bottom bands). The bands
+// then go through taskbars_among_docks as docks would, with ids that no
+// window has (RESERVED_BAND_ID set: X11 window ids use 29 bits).
+inline constexpr std::uintptr_t RESERVED_BAND_ID = 0x80000000u;
+std::vector<DockWindow> reserved_bands(const std::vector<TaskbarRect>& work_areas,
+                                       const std::vector<MonitorArea>& monitors,
+                                       const std::vector<DockWindow>& docks);
+
 // Turns two lists of the same kind into what changed between them. Shared by
 // the platforms' trackers.
 TaskbarChanges taskbar_changes(const std::vector<TrackedTaskbar>& before, const std::vector<TrackedTaskbar>& after);

@@ -170,4 +170,40 @@ TaskbarChanges taskbar_changes(const std::vector<TrackedTaskbar>& before, const 
     return changes;
 }
 
+std::vector<DockWindow> reserved_bands(const std::vector<TaskbarRect>& work_areas,
+                                       const std::vector<MonitorArea>& monitors,
+                                       const std::vector<DockWindow>& docks) {
+    std::vector<DockWindow> bands;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const TaskbarRect& m = monitors[i].rect;
+        const TaskbarRect* area = nullptr;
+        long long most = 0;
+        for (const TaskbarRect& w : work_areas) {
+            const long long a = overlap_area(w, m);
+            if (a > most) {
+                most = a;
+                area = &w;
+            }
+        }
+        if (!area) continue;
+        const TaskbarRect w{std::max(area->left, m.left), std::max(area->top, m.top),
+                            std::min(area->right, m.right), std::min(area->bottom, m.bottom)};
+        const std::pair<TaskbarEdge, TaskbarRect> edges[] = {
+            {TaskbarEdge::bottom, {m.left, w.bottom, m.right, m.bottom}},
+            {TaskbarEdge::left, {m.left, w.top, w.left, w.bottom}},
+            {TaskbarEdge::right, {w.right, w.top, m.right, w.bottom}},
+            {TaskbarEdge::top, {m.left, m.top, m.right, w.top}},
+        };
+        for (const auto& [edge, band] : edges) {
+            if (width(band) <= 0 || height(band) <= 0) continue;
+            // A panel window lies there: it is the taskbar, or it is not one.
+            const bool taken = std::any_of(docks.begin(), docks.end(),
+                                           [&](const DockWindow& d) { return overlap_area(d.rect, band) > 0; });
+            if (taken) continue;
+            bands.push_back({RESERVED_BAND_ID | (i << 2) | static_cast<std::uintptr_t>(edge), band});
+        }
+    }
+    return bands;
+}
+
 }  // namespace lumistrip

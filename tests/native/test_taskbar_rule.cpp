@@ -157,6 +157,74 @@ TEST(TaskbarRule, TiesGoByLengthThenWindow) {
     EXPECT_EQ(ids(list), (std::vector<std::uintptr_t>{4, 9, 6}));
 }
 
+// Compositor-drawn panels: the work area's reserved bands, with no window
+// in them, become taskbars by the same rule as docks.
+TEST(ReservedBands, TheEdgesTheWorkAreaKeepsFree) {
+    struct Case {
+        const char* name;
+        std::vector<TaskbarRect> work_areas;
+        std::vector<MonitorArea> monitors;
+        std::vector<DockWindow> docks;
+        std::vector<TaskbarRect> bands;     // reserved_bands, in its order
+        std::vector<TaskbarRect> taskbars;  // taskbars_among_docks over docks and bands
+    };
+    const std::vector<Case> cases = {
+        {"GNOME's top bar", {{0, 32, 1280, 800}}, {{SCREEN, true}}, {}, {{0, 0, 1280, 32}}, {{0, 0, 1280, 32}}},
+        {"a top bar and a fixed dock on the left (Ubuntu)",
+         {{64, 32, 1280, 800}},
+         {{SCREEN, true}},
+         {},
+         {{0, 32, 64, 800}, {0, 0, 1280, 32}},
+         {{0, 32, 64, 800}, {0, 0, 1280, 32}}},
+        {"Cinnamon's bottom panel", {{0, 0, 1280, 760}}, {{SCREEN, true}}, {}, {{0, 760, 1280, 800}},
+         {{0, 760, 1280, 800}}},
+        {"a panel window in the band: the window counts, not the band",
+         {{0, 0, 1280, 760}},
+         {{SCREEN, true}},
+         {{9, {0, 760, 1280, 800}}},
+         {},
+         {{0, 760, 1280, 800}}},
+        {"a small dock that reserves its edge: neither is a taskbar",
+         {{0, 0, 1280, 760}},
+         {{SCREEN, true}},
+         {{9, {500, 760, 700, 800}}},
+         {},
+         {}},
+        {"nothing reserved", {SCREEN}, {{SCREEN, true}}, {}, {}, {}},
+        {"no work area", {}, {{SCREEN, true}}, {}, {}, {}},
+        {"per-monitor work areas: only the primary's top bar",
+         {{1280, 0, 2560, 800}, {0, 32, 1280, 800}},
+         {{LEFT, true}, {RIGHT, false}},
+         {},
+         {{0, 0, 1280, 32}},
+         {{0, 0, 1280, 32}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bands = reserved_bands(c.work_areas, c.monitors, c.docks);
+        std::vector<TaskbarRect> rects;
+        for (const DockWindow& b : bands) {
+            rects.push_back(b.rect);
+            EXPECT_TRUE(b.id & RESERVED_BAND_ID);
+            for (const DockWindow& d : c.docks) EXPECT_NE(b.id, d.id);
+        }
+        EXPECT_EQ(rects, c.bands);
+        std::vector<DockWindow> all = c.docks;
+        all.insert(all.end(), bands.begin(), bands.end());
+        std::vector<TaskbarRect> found;
+        for (const Taskbar& t : taskbars_among_docks(all, c.monitors)) found.push_back(t.rect);
+        EXPECT_EQ(found, c.taskbars);
+    }
+    // Each band keeps its id while it lasts, and two never share one.
+    const auto a = reserved_bands({{64, 32, 1280, 800}}, {{SCREEN, true}}, {});
+    const auto b = reserved_bands({{64, 32, 1280, 760}}, {{SCREEN, true}}, {});
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NE(a[0].id, a[1].id);
+    EXPECT_EQ(a[0].id, b[1].id);  // the left band, with a bottom band come before it
+    EXPECT_EQ(a[1].id, b[2].id);  // the top band
+}
+
 TEST(MonitorOf, TheMostOverlapped) {
     const std::vector<MonitorArea> monitors = {{LEFT, false}, {RIGHT, true}};
     EXPECT_EQ(monitor_of({0, 0, 100, 100}, monitors), LEFT);
