@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace lumistrip {
@@ -46,14 +47,17 @@ struct Atoms {
     Atom state = None;
     Atom fullscreen = None;
     Atom hidden = None;
+    Atom workarea = None;
+    Atom current_desktop = None;
 
     explicit Atoms(Display* d) {
         char* names[] = {const_cast<char*>("_NET_CLIENT_LIST"),        const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
                          const_cast<char*>("_NET_WM_WINDOW_TYPE"),     const_cast<char*>("_NET_WM_WINDOW_TYPE_DOCK"),
                          const_cast<char*>("_NET_WM_STATE"),           const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
-                         const_cast<char*>("_NET_WM_STATE_HIDDEN")};
-        Atom atoms[7] = {};
-        XInternAtoms(d, names, 7, False, atoms);
+                         const_cast<char*>("_NET_WM_STATE_HIDDEN"),    const_cast<char*>("_NET_WORKAREA"),
+                         const_cast<char*>("_NET_CURRENT_DESKTOP")};
+        Atom atoms[9] = {};
+        XInternAtoms(d, names, 9, False, atoms);
         client_list = atoms[0];
         client_list_stacking = atoms[1];
         window_type = atoms[2];
@@ -61,6 +65,8 @@ struct Atoms {
         state = atoms[4];
         fullscreen = atoms[5];
         hidden = atoms[6];
+        workarea = atoms[7];
+        current_desktop = atoms[8];
     }
 };
 
@@ -179,6 +185,34 @@ public:
         return result;
     }
 
+    // The current desktop's work areas: one per monitor where the window
+    // manager sets _GTK_WORKAREAS_D<desktop> (mutter and its forks do), else
+    // _NET_WORKAREA's one rectangle, which says nothing about which monitor a
+    // band belongs to and so is taken only on a single monitor.
+    // `gtk_atom` is set to the per-monitor property's atom, so that its
+    // changes can be told apart.
+    std::vector<TaskbarRect> work_areas(std::size_t monitor_count, Atom& gtk_atom) {
+        std::vector<TaskbarRect> result;
+        const auto desktop_list = list(root_, atoms_.current_desktop, XA_CARDINAL);
+        const unsigned long desktop = desktop_list && !desktop_list->empty() ? desktop_list->front() : 0;
+        const std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+        ++round_trips_;
+        gtk_atom = XInternAtom(d_, name.c_str(), False);
+        auto rects = list(root_, gtk_atom, XA_CARDINAL);
+        if (!rects || rects->size() < 4) {
+            rects = list(root_, atoms_.workarea, XA_CARDINAL);
+            if (!rects || monitor_count != 1) return result;
+            if (rects->size() >= 4 * (desktop + 1))
+                rects->erase(rects->begin(), rects->begin() + static_cast<long>(4 * desktop));
+            rects->resize(std::min<std::size_t>(rects->size(), 4));
+        }
+        for (std::size_t i = 0; i + 4 <= rects->size(); i += 4) {
+            const auto at = [&](std::size_t k) { return static_cast<long>((*rects)[i + k]); };
+            result.push_back(rect_of(at(0), at(1), at(2), at(3)));
+        }
+        return result;
+    }
+
     // The RandR monitors (`xrandr --listmonitors`); the whole screen when the
     // server has none to tell.
     std::vector<MonitorArea> monitors() {
@@ -271,7 +305,12 @@ std::vector<Taskbar> find_taskbars() {
     Reader r = s->reader();
     auto candidates = r.client_list();
     const std::vector<Window> windows = candidates ? *candidates : r.tree();
-    return taskbars_among_docks(docks_of(r, windows), r.monitors());
+    auto docks = docks_of(r, windows);
+    const auto monitors = r.monitors();
+    Atom gtk_atom = None;
+    const auto bands = reserved_bands(r.work_areas(monitors.size(), gtk_atom), monitors, docks);
+    docks.insert(docks.end(), bands.begin(), bands.end());
+    return taskbars_among_docks(docks, monitors);
 }
 
 bool fullscreen_over(const Taskbar& taskbar) {
@@ -355,6 +394,8 @@ struct TaskbarTracker::Impl {
     bool tree_mode = false;  // no window manager: the top-level windows stand in for its client list
     std::vector<Stacked> stack;  // bottom to top
     std::vector<MonitorArea> monitors;
+    std::vector<TaskbarRect> work_areas;  // see Reader::work_areas
+    Atom gtk_workareas = None;            // the current desktop's _GTK_WORKAREAS_D<n>
     std::vector<Window> stacking;  // _NET_CLIENT_LIST_STACKING, read only while a fullscreen window exists
     bool stacking_known = false;
 
@@ -362,6 +403,7 @@ struct TaskbarTracker::Impl {
     bool everything = true;
     bool client_list_changed = false;
     bool monitors_changed = false;
+    bool work_areas_changed = false;
     bool stacking_changed = false;
     std::set<Window> type_changed, state_changed, geometry_changed;
 
@@ -394,7 +436,7 @@ struct TaskbarTracker::Impl {
     Reader reader() { return Reader(d, *atoms, randr->monitors, stats.round_trips); }
 
     bool nothing_to_read() const {
-        return !everything && !client_list_changed && !monitors_changed && !stacking_changed &&
+        return !everything && !client_list_changed && !monitors_changed && !work_areas_changed && !stacking_changed &&
                type_changed.empty() && state_changed.empty() && geometry_changed.empty();
     }
 
@@ -438,6 +480,9 @@ struct TaskbarTracker::Impl {
             if (p.window == root) {
                 if (p.atom == atoms->client_list) client_list_changed = true;
                 if (p.atom == atoms->client_list_stacking) stacking_changed = true;
+                if (p.atom == atoms->workarea || p.atom == atoms->current_desktop ||
+                    (p.atom == gtk_workareas && gtk_workareas != None))
+                    work_areas_changed = true;
             } else if (clients.count(p.window)) {
                 if (p.atom == atoms->window_type) type_changed.insert(p.window);
                 if (p.atom == atoms->state) state_changed.insert(p.window);
@@ -617,6 +662,7 @@ struct TaskbarTracker::Impl {
         clients.clear();
         read_client_list(r);
         monitors = r.monitors();
+        work_areas = r.work_areas(monitors.size(), gtk_workareas);
         stacking_known = false;
     }
 
@@ -627,6 +673,8 @@ struct TaskbarTracker::Impl {
             if (c.dock && c.rect) docks.push_back({static_cast<std::uintptr_t>(w), *c.rect});
             any_fullscreen = any_fullscreen || (c.fullscreen && c.rect);
         }
+        const auto bands = reserved_bands(work_areas, monitors, docks);
+        docks.insert(docks.end(), bands.begin(), bands.end());
         std::vector<TrackedTaskbar> result;
         for (const Taskbar& t : taskbars_among_docks(docks, monitors)) result.push_back({t, false});
         if (!any_fullscreen || result.empty()) return result;
@@ -671,6 +719,7 @@ struct TaskbarTracker::Impl {
                 read_everything(r);
             } else {
                 if (monitors_changed) monitors = r.monitors();
+                if (work_areas_changed || monitors_changed) work_areas = r.work_areas(monitors.size(), gtk_workareas);
                 if (client_list_changed) read_client_list(r);
                 for (Window w : type_changed) {
                     auto it = clients.find(w);
@@ -691,7 +740,7 @@ struct TaskbarTracker::Impl {
                 }
                 if (stacking_changed) stacking_known = false;
             }
-            everything = client_list_changed = monitors_changed = stacking_changed = false;
+            everything = client_list_changed = monitors_changed = work_areas_changed = stacking_changed = false;
             type_changed.clear();
             state_changed.clear();
             geometry_changed.clear();

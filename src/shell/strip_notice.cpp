@@ -39,18 +39,20 @@ QString strip_problem_text(StripProblem problem, const DesktopSession& session) 
         return QStringLiteral(
             "No panel to dress: in this Wayland session Lumistrip cannot see your panel. Choose an X11 session "
             "when you log in to see the strip.");
-    const auto built_in = [](const char* desktop, const char* panel) {
-        return QStringLiteral("No panel to dress: %1 draws its %2 inside the desktop itself, where no other "
-                              "program's window can lie over it. The strip shows on desktops whose panels are "
-                              "windows of their own, such as Xfce, MATE, KDE Plasma and LXQt.")
-            .arg(QLatin1String(desktop), QLatin1String(panel));
+    // Their panels have no window: the strip lies over the edge they keep
+    // free, and there is none while they hide themselves.
+    const auto built_in = [](const char* desktop) {
+        return QStringLiteral("No panel to dress: %1 draws its panels inside the desktop itself, and the strip can "
+                              "lie only over an edge of the screen that one keeps free. None does now (a panel "
+                              "that hides itself keeps none).")
+            .arg(QLatin1String(desktop));
     };
     // Budgie and GNOME Flashback name GNOME too, but their panels are windows.
     const bool gnome_shell = desktop_is(session.desktop, "GNOME") && !desktop_is(session.desktop, "Budgie") &&
                              !desktop_is(session.desktop, "GNOME-Flashback");
-    if (gnome_shell) return built_in("GNOME", "top bar and dock");
+    if (gnome_shell) return built_in("GNOME");
     if (desktop_is(session.desktop, "X-Cinnamon") || desktop_is(session.desktop, "Cinnamon"))
-        return built_in("Cinnamon", "panel");
+        return built_in("Cinnamon");
     return QStringLiteral(
         "No panel to dress: Lumistrip found no panel along an edge of your screen (one that spans at least "
         "half of that edge). The strip appears as soon as one starts.");

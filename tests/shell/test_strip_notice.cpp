@@ -25,13 +25,13 @@ private Q_SLOTS:
                                                        << "no compositing manager is running";
         QTest::newRow("no panel, plain X11") << no_taskbar << "" << false << "found no panel";
         QTest::newRow("no panel, Xfce") << no_taskbar << "XFCE" << false << "found no panel";
-        QTest::newRow("GNOME") << no_taskbar << "GNOME" << false << "GNOME draws its top bar";
-        QTest::newRow("Ubuntu's GNOME") << no_taskbar << "ubuntu:GNOME" << false << "GNOME draws its top bar";
-        QTest::newRow("GNOME, any case") << no_taskbar << "gnome" << false << "GNOME draws its top bar";
+        QTest::newRow("GNOME") << no_taskbar << "GNOME" << false << "GNOME draws its panels";
+        QTest::newRow("Ubuntu's GNOME") << no_taskbar << "ubuntu:GNOME" << false << "GNOME draws its panels";
+        QTest::newRow("GNOME, any case") << no_taskbar << "gnome" << false << "GNOME draws its panels";
         QTest::newRow("GNOME Flashback's panel is a window") << no_taskbar << "GNOME-Flashback:GNOME" << false
                                                              << "found no panel";
         QTest::newRow("Budgie's panel is a window") << no_taskbar << "Budgie:GNOME" << false << "found no panel";
-        QTest::newRow("Cinnamon") << no_taskbar << "X-Cinnamon" << false << "Cinnamon draws its panel";
+        QTest::newRow("Cinnamon") << no_taskbar << "X-Cinnamon" << false << "Cinnamon draws its panels";
         QTest::newRow("Wayland through XWayland") << no_taskbar << "KDE" << true << "Wayland session";
         QTest::newRow("Wayland first, even on GNOME") << no_taskbar << "GNOME" << true << "Wayland session";
     }
