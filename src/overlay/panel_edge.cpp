@@ -1,5 +1,6 @@
 #include "overlay/panel_edge.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumistrip {
@@ -53,33 +54,38 @@ void turn_pixels(const QImage& strip, const QRect& rect, QImage& window, Taskbar
     if (r.isEmpty() || window.size() != strip_size(strip.size(), edge)) return;
     const int long_side = strip.width();
     const int thickness = strip.height();
-    const std::size_t row_bytes = static_cast<std::size_t>(r.width()) * 4;
     // One detach check for all the writes, not one per pixel.
     uchar* const bits = window.bits();
     const qsizetype stride = window.bytesPerLine();
-    const auto row = [&](int y) { return reinterpret_cast<quint32*>(bits + y * stride); };
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const quint32*>(strip.constScanLine(y)) + r.left();
-        switch (edge) {
-        case TaskbarEdge::bottom:
-            std::memcpy(row(y) + r.left(), from, row_bytes);
-            break;
-        case TaskbarEdge::top:
-            std::memcpy(row(thickness - 1 - y) + r.left(), from, row_bytes);
-            break;
-        case TaskbarEdge::left: {
-            // A strip row becomes a window column: (x, y) -> (T - 1 - y, x).
-            const int column = thickness - 1 - y;
-            for (int x = 0; x < r.width(); ++x)
-                row(r.left() + x)[column] = from[x];
-            break;
-        }
-        case TaskbarEdge::right: {
-            // (x, y) -> (y, L - 1 - x)
-            for (int x = 0; x < r.width(); ++x)
-                row(long_side - 1 - r.left() - x)[y] = from[x];
-            break;
-        }
+    const auto out = [&](int y) { return reinterpret_cast<quint32*>(bits + y * stride); };
+    const uchar* const from = strip.constBits();
+    const qsizetype from_stride = strip.bytesPerLine();
+    const auto in = [&](int y) { return reinterpret_cast<const quint32*>(from + y * from_stride); };
+
+    if (edge == TaskbarEdge::bottom || edge == TaskbarEdge::top) {
+        const std::size_t row_bytes = static_cast<std::size_t>(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(out(edge == TaskbarEdge::top ? thickness - 1 - y : y) + r.left(), in(y) + r.left(), row_bytes);
+        return;
+    }
+    // A strip row becomes a window column. In small squares, so that the
+    // rows read and the rows written stay in the cache together.
+    constexpr int SQUARE = 32;
+    for (int y0 = r.top(); y0 <= r.bottom(); y0 += SQUARE) {
+        const int y1 = std::min(y0 + SQUARE, r.bottom() + 1);
+        for (int x0 = r.left(); x0 <= r.right(); x0 += SQUARE) {
+            const int x1 = std::min(x0 + SQUARE, r.right() + 1);
+            for (int x = x0; x < x1; ++x) {
+                if (edge == TaskbarEdge::left) {
+                    // (x, y) -> (T - 1 - y, x)
+                    quint32* to = out(x) + thickness - 1;
+                    for (int y = y0; y < y1; ++y) to[-y] = in(y)[x];
+                } else {
+                    // (x, y) -> (y, L - 1 - x)
+                    quint32* to = out(long_side - 1 - x);
+                    for (int y = y0; y < y1; ++y) to[y] = in(y)[x];
+                }
+            }
         }
     }
 }
