@@ -296,6 +296,38 @@ private Q_SLOTS:
         QCOMPARE(strip_size(fitted.size(), edge), QSize(85, THICKNESS));
     }
 
+    // The window's own paint at the screen's device pixel ratio (1 by
+    // default, 1.5 and 2 through QT_SCALE_FACTOR by ctest): a side panel's
+    // device pixels are a bottom panel's turned.
+    void turns_alike_on_screen_data() { edge_rows(); }
+
+    void turns_alike_on_screen() {
+        QFETCH(TaskbarEdge, edge);
+        const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+        cfg_.set("enable_glass_effect", true);
+        cfg_.set("display_mode", "Tile");
+        cfg_.set("file_path", save(testing::numbered_image(70, 20), "numbered.png").toStdString());
+        auto bottom = overlay_on(TaskbarEdge::bottom);
+        auto overlay = overlay_on(edge);
+        for (TaskbarOverlay* o : {bottom.get(), overlay.get()}) {
+            o->apply_settings();
+            o->show();
+            QVERIFY(QTest::qWaitForWindowExposed(o));
+            QCOMPARE(o->devicePixelRatioF(), ratio);
+        }
+        if (edge == TaskbarEdge::top) {
+            // Upright, the picture is the bottom panel's; the glass alone turns.
+            change(*settings_, keys::file_path, QString());
+        }
+        const QImage expected =
+            turned(bottom->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), edge);
+        const QImage shown = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), strip_size((QSizeF(LONG_SIDE, THICKNESS) * ratio).toSize(), edge));
+        QVERIFY2(shown == expected, qPrintable(testing::first_difference(shown, expected)));
+    }
+
     // A repaint of part of the window shows there what a whole one does.
     void part_repaints_as_the_whole_data() { edge_rows(); }
 
