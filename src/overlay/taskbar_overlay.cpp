@@ -239,6 +239,8 @@ void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, qrea
         QPainter strip_painter(&strip_image_);
         strip_painter.setRenderHint(QPainter::Antialiasing);
         strip_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Nothing outside the region is shown: at whole pixels, left unpainted.
+        if (ratio == 1.0) strip_painter.setClipRect(strip_region.boundingRect());
         paint_layers(strip_painter, strip_region, area, ratio);
     }
     // Turned pixel for pixel (no filtering: a turn by quarters moves whole
