@@ -17,12 +17,17 @@
 //                whole window for every block (as before), `partial` only
 //                what the block's bars move; blocks of music (every bar new),
 //                of a quiet passage (four bars move) and of silence
+//   turn         a whole strip of a left panel turned onto its window
+//   edge_bars    the same on a 1080 px panel 48 px thick along the bottom
+//                and along the left edge, where the layers are painted
+//                lying down and turned onto the window
 //
 // The GIF sources are read from the files named by LUMISTRIP_BENCH_GIF (a
 // 1920x1080 GIF) and LUMISTRIP_BENCH_TINY_GIF (41x41), both made by
 // scripts/bench.sh; without them those cases are skipped.
 
 #include "config/settings.h"
+#include "overlay/panel_edge.h"
 #include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
 #include "support/fake_taskbar.h"
@@ -135,7 +140,7 @@ void gif_frame(benchmark::State& state, const char* mode, bool tiny, bool kept) 
 
 enum class Blocks { music, few, silence };
 
-void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
+void bars_over(benchmark::State& state, const char* theme, Blocks kind, bool full, QSize size, TaskbarEdge edge) {
     Config cfg;
     cfg.set("display_mode", "Stretch");
     cfg.set("enable_glass_effect", true);
@@ -144,9 +149,12 @@ void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
     cfg.set("file_path", g_still.toStdString());
     Settings settings(cfg);
     // A taskbar where the tracking tick finds it, or the tick hides the window.
-    TaskbarOverlay overlay(settings, std::make_unique<testing::FakeTaskbar>(TaskbarRect{0, 0, 1920, 48}));
+    auto taskbar = std::make_unique<testing::FakeTaskbar>(TaskbarRect{0, 0, size.width(), size.height()});
+    taskbar->edge = edge;
+    TaskbarOverlay overlay(settings, std::move(taskbar));
+    overlay.set_edge(edge);
     overlay.apply_settings();
-    overlay.resize(1920, 48);
+    overlay.resize(size);
     overlay.show();
     if (!QTest::qWaitForWindowExposed(&overlay)) {
         state.SkipWithError("the overlay was not shown");
@@ -187,6 +195,27 @@ void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
     }
     state.counters["paints"] = benchmark::Counter(paints.count, benchmark::Counter::kAvgIterations);
 }
+
+void bars(benchmark::State& state, const char* theme, Blocks kind, bool full) {
+    bars_over(state, theme, kind, full, QSize(1920, 48), TaskbarEdge::bottom);
+}
+
+void edge_bars(benchmark::State& state, const char* theme, Blocks kind, bool full, TaskbarEdge edge) {
+    const QSize size = edge == TaskbarEdge::bottom ? QSize(1080, 48) : QSize(48, 1080);
+    bars_over(state, theme, kind, full, size, edge);
+}
+
+// A whole 1080x48 strip turned onto a left panel's window, pixel for pixel.
+void turn(benchmark::State& state) {
+    QImage strip(1080, 48, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(QColor(10, 20, 30, 200));
+    QImage window(48, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        turn_pixels(strip, strip.rect(), window, TaskbarEdge::left);
+        benchmark::DoNotOptimize(window.constBits());
+    }
+}
+BENCHMARK(turn)->Unit(benchmark::kMicrosecond);
 
 void blit(benchmark::State& state) {
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -238,6 +267,18 @@ BENCHMARK_CAPTURE(paint, first_paint_seamless_41x41, "Seamless", Source::tiny, t
     BENCHMARK_CAPTURE(bars, partial_silence_##name, theme, Blocks::silence, false)->Unit(benchmark::kMicrosecond)
 
 BAR_CASES(default, "Default");
+
+#define EDGE_BAR_CASES(name, theme, edge)                                                                      \
+    BENCHMARK_CAPTURE(edge_bars, full_music_##name, theme, Blocks::music, true, edge)                            \
+        ->Unit(benchmark::kMicrosecond);                                                                        \
+    BENCHMARK_CAPTURE(edge_bars, partial_music_##name, theme, Blocks::music, false, edge)                        \
+        ->Unit(benchmark::kMicrosecond);                                                                        \
+    BENCHMARK_CAPTURE(edge_bars, partial_quiet_##name, theme, Blocks::few, false, edge)->Unit(benchmark::kMicrosecond)
+
+EDGE_BAR_CASES(bottom_default, "Default", TaskbarEdge::bottom);
+EDGE_BAR_CASES(left_default, "Default", TaskbarEdge::left);
+EDGE_BAR_CASES(bottom_wave, "Wave", TaskbarEdge::bottom);
+EDGE_BAR_CASES(left_wave, "Wave", TaskbarEdge::left);
 BAR_CASES(wave, "Wave");
 BAR_CASES(dots, "Dots");
 

@@ -78,6 +78,13 @@ void PictureLayer::set_mode(DisplayMode mode) {
     loop_.frames.clear();
 }
 
+void PictureLayer::set_upside_down(bool upside_down) {
+    if (upside_down == upside_down_) return;
+    upside_down_ = upside_down;
+    composed_.reset();
+    loop_.frames.clear();
+}
+
 void PictureLayer::set_fit_offsets(int x, int y) {
     x = std::clamp(x, 0, 100);
     y = std::clamp(y, 0, 100);
@@ -136,6 +143,7 @@ QImage PictureLayer::compose(const QPixmap& source, QSize size, qreal pixel_rati
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     paint_source(painter, source, image.size());
     painter.end();
+    if (upside_down_) image = image.mirrored(false, true);
     image.setDevicePixelRatio(pixel_ratio);
     return image;
 }

@@ -55,6 +55,10 @@ public:
     // frame and goes on from it. Running by default.
     void set_running(bool running);
     bool running() const { return running_; }
+    // Whether image() is laid out upside down (flipped top to bottom): a top
+    // panel's overlay paints its layers so and flips them all back, which
+    // shows the picture upright. Off by default.
+    void set_upside_down(bool upside_down);
 
     // The picture shown now: the running GIF's frame, the still, or a null
     // pixmap when there is none.
@@ -100,6 +104,7 @@ private:
     QByteArray gif_bytes_;     // the GIF's file, read once
     qint64 gif_frames_ = 0;
     bool running_ = true;
+    bool upside_down_ = false;
     QPixmap still_;
     DisplayMode mode_ = DisplayMode::Stretch;
     int x_offset_ = 50;

@@ -60,6 +60,9 @@ bool overlay_bypasses_window_manager();
 // on"), so the tick stays as it always was there.
 bool tick_rests_while_switched_off();
 
+// The edge of its monitor a taskbar lies along.
+enum class TaskbarEdge { bottom, left, right, top };
+
 // The three operations as one object, so the overlay can be driven by a fake
 // in tests and by nothing at all where there is no window system. The
 // platform's object answers through a TaskbarTracker of its own, so calling
@@ -73,6 +76,9 @@ public:
     // Whether a fullscreen window covers the taskbar's monitor now, as the
     // last get_taskbar_rect() saw it: the taskbar itself steps back then.
     virtual bool fullscreen_over_taskbar() { return false; }
+    // The edge of its monitor the taskbar lies along, as the last
+    // get_taskbar_rect() saw it: the overlay lays itself out along it.
+    virtual TaskbarEdge taskbar_edge() { return TaskbarEdge::bottom; }
 };
 
 // The platform's layer when a window system is present, otherwise a layer
@@ -95,8 +101,6 @@ std::unique_ptr<TaskbarLayer> make_taskbar_layer(bool window_system_present);
 // bar), then the other monitors' in the same way. The first of the list is
 // the primary taskbar, the one get_taskbar_rect() reports, even when it lies
 // on another monitor because the primary one has none.
-
-enum class TaskbarEdge { bottom, left, right, top };
 
 struct Taskbar {
     std::uintptr_t id = 0;  // the taskbar's window (HWND, or the panel's X window); the same while it lives

@@ -23,6 +23,10 @@ public:
         const auto& list = tracker_.taskbars();
         return !list.empty() && list.front().fullscreen;
     }
+    TaskbarEdge taskbar_edge() override {
+        const auto& list = tracker_.taskbars();
+        return list.empty() ? TaskbarEdge::bottom : list.front().taskbar.edge;
+    }
 
 private:
     TaskbarTracker tracker_;

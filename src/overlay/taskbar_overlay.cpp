@@ -1,10 +1,15 @@
 #include "overlay/taskbar_overlay.h"
 
+#include "overlay/panel_edge.h"
+
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <cstring>
+#include <vector>
 
 namespace lumistrip {
 namespace {
@@ -96,7 +101,8 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     bars_.set_heights(data);
     // Hidden or without bars, nothing is painted, and nothing smoothed.
     if (!isVisible() || !settings_.get(keys::viz_enabled)) return;
-    const QRegion changes = bars_.next_changes(size(), read_bar_style(settings_.config()));
+    const QSize area = strip();
+    const QRegion changes = bars_.next_changes(area, read_bar_style(settings_.config()));
     if (changes.isEmpty() && !bars_pending_) {
         // The same pixels again (silence among them): the smoothing of the
         // repaint, without the repaint.
@@ -105,7 +111,7 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     }
     // Only what moves; a repaint already asked for grows by it.
     bars_pending_ = true;
-    update(changes);
+    update(strip_region_to_window(changes, area, edge_));
 }
 
 void TaskbarOverlay::load_file(const QString& path) {
@@ -138,6 +144,8 @@ void TaskbarOverlay::reposition_to_taskbar() {
         hide();
         return;
     }
+    // Laid out along its edge before the window is shown or resized there.
+    set_edge(layer_->taskbar_edge());
     if (!isVisible()) show();
     force_position(*rect);
 }
@@ -146,6 +154,19 @@ void TaskbarOverlay::force_position(const TaskbarRect& rect) {
     if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0)
         layer_->place_window(static_cast<std::uintptr_t>(winId()), rect);
 }
+
+void TaskbarOverlay::set_edge(TaskbarEdge edge) {
+    if (edge == edge_) return;
+    edge_ = edge;
+    picture_->set_upside_down(edge == TaskbarEdge::top);
+    if (edge == TaskbarEdge::bottom) {
+        strip_image_ = QImage();
+        turned_image_ = QImage();
+    }
+    update();
+}
+
+QSize TaskbarOverlay::strip() const { return strip_size(size(), edge_); }
 
 void TaskbarOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -160,17 +181,23 @@ void TaskbarOverlay::hideEvent(QHideEvent* event) {
 
 void TaskbarOverlay::paintEvent(QPaintEvent* event) {
     bars_pending_ = false;
-    const QRegion& region = event->region();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The ratio this paint reaches the device with: the window's on screen,
+    // 1 when rendered into an image of plain pixels.
+    const qreal device_ratio = painter.deviceTransform().m11();
+    const qreal ratio = device_ratio > 0 ? device_ratio : 1.0;
+    if (edge_ == TaskbarEdge::bottom)
+        paint_layers(painter, event->region(), size(), ratio);
+    else
+        paint_turned(painter, event->region(), ratio);
+}
 
+void TaskbarOverlay::paint_layers(QPainter& painter, const QRegion& region, QSize area, qreal ratio) {
     // The picture layer is kept between repaints; the layers above it are
-    // painted every time. Only the repainted rectangles are blitted. Its
-    // ratio is the one this paint reaches the device with: the window's on
-    // screen, 1 when rendered into an image of plain pixels.
-    const qreal ratio = painter.deviceTransform().m11();
-    if (const QImage* layer = picture_->image(size(), ratio > 0 ? ratio : 1.0)) {
+    // painted every time. Only the repainted rectangles are blitted.
+    if (const QImage* layer = picture_->image(area, ratio)) {
         if (layer->devicePixelRatio() == 1.0) {
             for (const QRect& r : region) painter.drawImage(r.topLeft(), *layer, r);
         } else {
@@ -180,21 +207,65 @@ void TaskbarOverlay::paintEvent(QPaintEvent* event) {
         }
     }
 
-    if (settings_.get(keys::viz_enabled)) paint_visualizer(painter, region);
-    if (settings_.get(keys::enable_glass_effect)) paint_glass_effect(painter);
+    if (settings_.get(keys::viz_enabled)) paint_visualizer(painter, region, area);
+    if (settings_.get(keys::enable_glass_effect)) paint_glass_effect(painter, area.width());
 }
 
-void TaskbarOverlay::paint_visualizer(QPainter& painter, const QRegion& region) {
+void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, qreal ratio) {
+    const QSize area = strip();
+    const QSize pixels = PictureLayer::device_size(area, ratio);
+    if (strip_image_.size() != pixels || turned_image_.size() != strip_size(pixels, edge_)) {
+        strip_image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        turned_image_ = QImage(strip_size(pixels, edge_), QImage::Format_ARGB32_Premultiplied);
+    }
+    if (strip_image_.isNull()) return;
+    strip_image_.setDevicePixelRatio(ratio);
+
+    // The device pixels of the strip this repaint shows, whole ones around
+    // every logical rectangle; cleared, as the window's own are before a paint.
+    const QRegion strip_region = window_region_to_strip(region, size(), edge_);
+    std::vector<QRect> shown;
+    for (const QRect& r : strip_region) {
+        const QRect d =
+            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect() &
+            strip_image_.rect();
+        if (d.isEmpty()) continue;
+        shown.push_back(d);
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::memset(reinterpret_cast<quint32*>(strip_image_.scanLine(y)) + d.left(), 0,
+                        static_cast<std::size_t>(d.width()) * 4);
+    }
+    {
+        QPainter strip_painter(&strip_image_);
+        strip_painter.setRenderHint(QPainter::Antialiasing);
+        strip_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Nothing outside the region is shown: at whole pixels, left unpainted.
+        if (ratio == 1.0) strip_painter.setClipRect(strip_region.boundingRect());
+        paint_layers(strip_painter, strip_region, area, ratio);
+    }
+    // Turned pixel for pixel (no filtering: a turn by quarters moves whole
+    // pixels), then blitted as the picture layer is on a bottom panel.
+    for (const QRect& d : shown) turn_pixels(strip_image_, d, turned_image_, edge_);
+    turned_image_.setDevicePixelRatio(ratio);
+    if (ratio == 1.0) {
+        for (const QRect& r : region) painter.drawImage(r.topLeft(), turned_image_, r);
+    } else {
+        painter.drawImage(0, 0, turned_image_);
+    }
+}
+
+void TaskbarOverlay::paint_visualizer(QPainter& painter, const QRegion& region, QSize area) {
     const BarStyle style = read_bar_style(settings_.config());
-    const QRegion changes = bars_.next_changes(size(), style);
-    bars_.paint(painter, QSizeF(width(), height()), style, region.boundingRect());
+    const QRegion changes = bars_.next_changes(area, style);
+    bars_.paint(painter, QSizeF(area), style, region.boundingRect());
     // Bars that moved outside this repaint (an expose of part of the window)
     // show old pixels there: the next repaint takes all of them.
-    if (!changes.subtracted(region).isEmpty()) update(changes.boundingRect());
+    if (!changes.subtracted(region).isEmpty())
+        update(strip_rect_to_window(changes.boundingRect(), area, edge_));
 }
 
-void TaskbarOverlay::paint_glass_effect(QPainter& painter) {
-    const int W = width();
+void TaskbarOverlay::paint_glass_effect(QPainter& painter, int width) {
+    const int W = width;
     painter.fillRect(QRect(0, 0, W, 1), QColor(0, 0, 0, 50));
     QLinearGradient highlight(QPointF(0, 1), QPointF(0, 4));
     highlight.setColorAt(0.0, QColor(255, 255, 255, 80));

@@ -2,7 +2,8 @@
 
 // The overlay: a borderless, click-through, always-on-top window kept over the
 // taskbar, painting the picture layer, the visualizer bars and a glass edge.
-// It follows its own settings as Settings announces their changes.
+// It follows its own settings as Settings announces their changes, and lays
+// itself out along its taskbar's edge (overlay/panel_edge.h).
 
 #include "config/settings.h"
 #include "overlay/picture_layer.h"
@@ -43,6 +44,10 @@ public:
     void show_overlay();
     void hide_overlay();
     void force_position(const TaskbarRect& rect);
+    // The edge of the screen the taskbar lies along; the tracking tick takes
+    // it from the taskbar layer. Bottom until told otherwise.
+    void set_edge(TaskbarEdge edge);
+    TaskbarEdge edge() const { return edge_; }
 
 public Q_SLOTS:
     // The tracking tick: every 100 ms while the overlay is switched on, and
@@ -61,10 +66,18 @@ private:
     // A setting changed through Settings; only the overlay's own are followed.
     void follow_setting(const QString& key);
     void read_picture_settings(const Config& cfg);
+    // The area the layers are laid out in: the window's, or for a side
+    // panel its width and height swapped.
+    QSize strip() const;
+    // Picture, bars and glass edge over `region` of an area of `area` (the
+    // window's, or the strip's) painted by `painter` at `ratio`.
+    void paint_layers(QPainter& painter, const QRegion& region, QSize area, qreal ratio);
+    // The layers painted into the strip and turned onto the window.
+    void paint_turned(QPainter& painter, const QRegion& region, qreal ratio);
     // Smooths the bar heights once and draws them in the chosen theme, over
-    // `region` of the window.
-    void paint_visualizer(QPainter& painter, const QRegion& region);
-    void paint_glass_effect(QPainter& painter);
+    // `region` of an area of `area`.
+    void paint_visualizer(QPainter& painter, const QRegion& region, QSize area);
+    void paint_glass_effect(QPainter& painter, int width);
 
     Settings& settings_;
     std::unique_ptr<TaskbarLayer> layer_;
@@ -73,6 +86,12 @@ private:
     QTimer* reposition_timer_ = nullptr;
     // A repaint for the bars is asked for and not yet painted.
     bool bars_pending_ = false;
+    TaskbarEdge edge_ = TaskbarEdge::bottom;
+    // Off a bottom panel: the strip in device pixels, and the same turned
+    // onto the window. Kept only to spare an allocation per repaint: each
+    // repaint paints and copies again all it shows.
+    QImage strip_image_;
+    QImage turned_image_;
 };
 
 }  // namespace lumistrip

@@ -35,6 +35,7 @@ public:
         }
         fullscreen_ = found && found->fullscreen;
         if (!found) return std::nullopt;
+        edge_ = found->taskbar.edge;
         return found->taskbar.rect;
     }
     void make_window_clickthrough(std::uintptr_t handle) override { lumistrip::make_window_clickthrough(handle); }
@@ -42,11 +43,13 @@ public:
         if (TaskbarSource* source = overlays_.source()) source->place(handle, rect);
     }
     bool fullscreen_over_taskbar() override { return fullscreen_; }
+    TaskbarEdge taskbar_edge() override { return edge_; }
 
 private:
     TaskbarOverlays& overlays_;
     const std::uintptr_t taskbar_;
     bool fullscreen_ = false;
+    TaskbarEdge edge_ = TaskbarEdge::bottom;
 };
 
 // Explorer sends "TaskbarCreated" to every top-level window when it has made

@@ -196,6 +196,28 @@ private Q_SLOTS:
         QVERIFY(first != silent);
         QVERIFY(first == second);
     }
+
+    // Each overlay lays itself out along its own taskbar's edge, and follows
+    // a taskbar moved to another edge.
+    void each_overlay_takes_its_taskbars_edge() {
+        set_taskbars({1, 2});
+        desktop_.taskbars[1].taskbar.rect = {1280, 0, 1328, 800};
+        desktop_.taskbars[1].taskbar.edge = TaskbarEdge::left;
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        tick_all(overlays);
+        QCOMPARE(overlays.overlay_of(1)->edge(), TaskbarEdge::bottom);
+        QCOMPARE(overlays.overlay_of(2)->edge(), TaskbarEdge::left);
+
+        desktop_.taskbars[0].taskbar.rect = {0, 0, 1280, 30};
+        desktop_.taskbars[0].taskbar.edge = TaskbarEdge::top;
+        desktop_.taskbars[1].taskbar.rect = {2512, 0, 2560, 800};
+        desktop_.taskbars[1].taskbar.edge = TaskbarEdge::right;
+        tick(overlays);
+        tick_all(overlays);
+        QCOMPARE(overlays.overlay_of(1)->edge(), TaskbarEdge::top);
+        QCOMPARE(overlays.overlay_of(2)->edge(), TaskbarEdge::right);
+    }
 };
 
 QTEST_MAIN(TestTaskbarOverlays)

@@ -21,11 +21,14 @@ public:
     void make_window_clickthrough(std::uintptr_t handle) override;
     void place_window(std::uintptr_t handle, const TaskbarRect& rect) override;
     bool fullscreen_over_taskbar() override { return fullscreen; }
+    TaskbarEdge taskbar_edge() override { return edge; }
 
     // What get_taskbar_rect answers; none: there is no taskbar.
     std::optional<TaskbarRect> rect;
     // What fullscreen_over_taskbar answers.
     bool fullscreen = false;
+    // What taskbar_edge answers.
+    TaskbarEdge edge = TaskbarEdge::bottom;
     // Every call, in order.
     int rect_queries = 0;
     int clickthrough_calls = 0;
