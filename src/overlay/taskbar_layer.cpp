@@ -105,7 +105,9 @@ std::vector<Taskbar> taskbars_among_docks(const std::vector<DockWindow>& docks,
     std::vector<Found> found;
     for (const DockWindow& dock : docks) {
         const TaskbarRect& d = dock.rect;
-        if (width(d) <= 0 || height(d) <= 0) continue;
+        // Thinner than any panel that can be read or clicked: the stub an
+        // auto-hiding panel leaves along the edge while it is hidden.
+        if (std::min(width(d), height(d)) < kMinimumTaskbarThickness) continue;
         std::optional<std::size_t> index;
         long long best_area = 0;
         for (std::size_t i = 0; i < monitors.size(); ++i) {
