@@ -85,7 +85,6 @@ sleep 1  # faded in
 import -window root "$work/with.png"
 shadowed=$(differing_pixels "$work/without.png" "$work/with.png" "$above_panel")
 note "pixels above the panel that differ from the desktop without the program: $shadowed"
-keep_shot picom-sample.png "$work/with.png" "${pw}x$((ph + 24))+$px+$((py - 24))"
 [ "$shadowed" = 0 ] || fail "$shadowed pixels above the panel changed (a shadow): $(pixel "$work/with.png" 200 $((py - 3)))"
 
 note "the program's own overlays are not panels"
