@@ -14,7 +14,8 @@ public:
     std::optional<TaskbarRect> get_taskbar_rect() override {
         tracker_.update();
         const auto& list = tracker_.taskbars();
-        if (list.empty()) return std::nullopt;
+        // Without a compositor the strip would be opaque over the taskbar.
+        if (list.empty() || !tracker_.compositing()) return std::nullopt;
         return list.front().taskbar.rect;
     }
     void make_window_clickthrough(std::uintptr_t handle) override { lumistrip::make_window_clickthrough(handle); }
