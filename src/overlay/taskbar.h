@@ -197,8 +197,8 @@ bool is_taskbar_rediscovery_message(unsigned message);
 //
 // X11: it has a connection of its own and learns about changes from the X
 // server's events (the root window's client and stacking lists, top-level
-// windows created, mapped, moved and restacked; each panel's and each
-// client's structure and properties). update() reads only what those events
+// windows created, mapped, moved and restacked; each candidate's structure
+// and properties; the compositing manager's selection changing hands). update() reads only what those events
 // say changed; a tick after which nothing relevant happened sends no request.
 // The events wait on the tracker's connection between calls, so keep calling
 // update() (a quiet one reads them without asking the server anything) or

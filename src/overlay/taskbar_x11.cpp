@@ -670,8 +670,9 @@ struct TaskbarTracker::Impl {
         for (auto& [w, c] : clients) {
             const bool was = c.listed;
             c.listed = now.count(w) > 0;
-            if (c.listed && !was) {
-                c.fullscreen = r.is_fullscreen(w);
+            if (c.listed != was) {
+                // Fullscreen counts for the window manager's clients only.
+                c.fullscreen = c.listed && r.is_fullscreen(w);
                 read_geometry(r, w, c);
             }
         }
