@@ -7,7 +7,8 @@
 #  - An override-redirect dock along the top edge, which no window manager
 #    lists (polybar's override-redirect mode), gets a strip of its own.
 #  - The same dock shrunk to a 3 px stub, as an auto-hiding panel does while
-#    hidden, loses its strip; shown again, it has the strip back.
+#    hidden, loses its strip; shown again, it has the strip back. A bar typed
+#    as a dock only after it was mapped gets one too.
 #  - With no compositing manager the strip would be opaque: it hides, and the
 #    panel's own pixels show; it is back within about a second after a
 #    compositor starts again.
@@ -114,6 +115,15 @@ sleep 0.5  # shown and faded in
 covered_at 200 15 || fail "the top bar's own red shows: the strip is not back over it"
 end topbar
 wait_until 3 no_strip_along_top || fail "the top strip stayed after the top bar went"
+
+note "an override-redirect bar typed as a dock only after it was mapped"
+show_window latebar 0 0 1280 30 --override --late-dock
+sleep 0.3
+no_strip_along_top || fail "a strip over the bar before it was typed as a dock"
+wait_until 3 grep -q '^typed' "$work/window-latebar.log" || fail "the bar was not typed"
+wait_until 3 window_with_size lumistrip 1280 30 || fail "no strip over the bar typed late"
+end latebar
+wait_until 3 no_strip_along_top || fail "the strip stayed after the bar went"
 
 note "no compositing manager: the strip hides, the panel shows"
 stop_compositor
