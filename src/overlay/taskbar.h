@@ -162,10 +162,10 @@ bool window_fills_monitor(const ForegroundWindow& window, const TaskbarRect& mon
 // The X11 rule above as plain arithmetic: which of these dock windows are
 // taskbars, in the order described above. Monitors are taken in the given
 // order after the one marked primary (the first when none is).
-// 8 px: the thinnest panels in use are 16 px or more (tint2's, xfce4-panel's
-// and LXPanel's smallest sizes), while an auto-hiding panel keeps a stub of
-// 1-3 px on the screen (6 px at twice the scale), which must not turn the
-// strip into a sliver.
+// 8 px: a panel people read and click is far thicker (xfce4-panel's and
+// LXPanel's size settings start at 16 px), while an auto-hiding panel keeps
+// a stub of 1-3 px mapped along the edge (6 px at twice the scale), which
+// must not turn the strip into a sliver.
 constexpr long kMinimumTaskbarThickness = 8;
 struct DockWindow {
     std::uintptr_t id = 0;
