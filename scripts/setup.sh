@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   cmake g++ pkg-config
-  qtbase5-dev libx11-dev libxrandr-dev nlohmann-json3-dev
+  qtbase5-dev libx11-dev libxrandr-dev libxfixes-dev nlohmann-json3-dev
   qt5-image-formats-plugins
   libfftw3-dev libpulse-dev portaudio19-dev
 )

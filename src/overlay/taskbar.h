@@ -49,6 +49,13 @@ void make_window_clickthrough(std::uintptr_t handle);
 // Moves and sizes the window to the rectangle and puts it on top of everything.
 void place_window(std::uintptr_t handle, const TaskbarRect& rect);
 
+// Marks `handle` as one of the program's overlays before it is first shown:
+// X11 types it as a dock (a compositor's usual rules then draw no shadow
+// under it, as under the panel) and tags it with a property of the program's
+// own, so that no tracker, in this copy of the program or another, takes it
+// for a panel. Nothing on Windows.
+void mark_overlay_window(std::uintptr_t handle);
+
 // True where the overlay must bypass the window manager to lie on the panel
 // (X11: window managers keep managed windows off a panel's strut).
 bool overlay_bypasses_window_manager();
@@ -93,8 +100,14 @@ std::unique_ptr<TaskbarLayer> make_taskbar_layer(bool window_system_present);
 //    monitor's) and "Shell_SecondaryTrayWnd" (one on each other monitor).
 //  - X11: the viewable EWMH dock windows (_NET_WM_WINDOW_TYPE_DOCK) that lie
 //    along an edge of their monitor (the RandR monitor they overlap most) and
-//    span at least half of its width, or of its height for a side panel.
-//    Small dock applications and floating docks are left alone.
+//    span at least half of its width, or of its height for a side panel, and
+//    are at least kMinimumTaskbarThickness pixels thick. Small dock
+//    applications, floating docks, on-screen keyboards and desktop widgets
+//    typed as docks that do not span half the edge, and the few pixels an
+//    auto-hiding panel keeps on the screen while hidden are left alone.
+//    Listed or not in _NET_CLIENT_LIST: some window managers leave docks out
+//    of it or do not manage them at all, and a panel may be override-redirect.
+//    The program's own overlays are never taskbars (see mark_overlay_window).
 //
 // Order: the primary monitor's taskbars first (on X11 bottom, left, right,
 // then top edge, since a bar along the top is more often a menu or status
@@ -153,6 +166,11 @@ bool window_fills_monitor(const ForegroundWindow& window, const TaskbarRect& mon
 // The X11 rule above as plain arithmetic: which of these dock windows are
 // taskbars, in the order described above. Monitors are taken in the given
 // order after the one marked primary (the first when none is).
+// 8 px: a panel people read and click is far thicker (xfce4-panel's and
+// LXPanel's size settings start at 16 px), while an auto-hiding panel keeps
+// a stub of 1-3 px mapped along the edge (6 px at twice the scale), which
+// must not turn the strip into a sliver.
+constexpr long kMinimumTaskbarThickness = 8;
 struct DockWindow {
     std::uintptr_t id = 0;
     TaskbarRect rect;
@@ -183,8 +201,8 @@ bool is_taskbar_rediscovery_message(unsigned message);
 //
 // X11: it has a connection of its own and learns about changes from the X
 // server's events (the root window's client and stacking lists, top-level
-// windows created, mapped, moved and restacked; each panel's and each
-// client's structure and properties). update() reads only what those events
+// windows created, mapped, moved and restacked; each candidate's structure
+// and properties; the compositing manager's selection changing hands). update() reads only what those events
 // say changed; a tick after which nothing relevant happened sends no request.
 // The events wait on the tracker's connection between calls, so keep calling
 // update() (a quiet one reads them without asking the server anything) or
@@ -238,6 +256,11 @@ public:
     virtual const std::vector<TrackedTaskbar>& taskbars() const = 0;
     virtual void place(std::uintptr_t window, const TaskbarRect& rect) = 0;
     virtual void forget_window(std::uintptr_t window) = 0;
+    // Whether a compositing manager runs, as of the last update(). Without
+    // one, translucency does not exist and the strip would cover its taskbar
+    // with opaque pixels. Always true on Windows (DWM composes at all times
+    // since Windows 8).
+    virtual bool compositing() const { return true; }
     // The taskbar with that id among taskbars(), or null.
     const TrackedTaskbar* find(std::uintptr_t id) const;
 };
@@ -274,6 +297,10 @@ public:
     // `window` is about to be destroyed. The tracker keeps nothing of the
     // windows it places, so it has nothing to forget.
     void forget_window(std::uintptr_t window) override;
+    // X11: whether the _NET_WM_CM_S<screen> selection has an owner, followed
+    // through XFixes selection events (no request while it stays the same);
+    // true while unknown (before the first update(), no XFixes).
+    bool compositing() const override;
 
     const TaskbarTrackerStats& stats() const;
 

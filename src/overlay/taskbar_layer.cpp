@@ -14,7 +14,8 @@ public:
     std::optional<TaskbarRect> get_taskbar_rect() override {
         tracker_.update();
         const auto& list = tracker_.taskbars();
-        if (list.empty()) return std::nullopt;
+        // Without a compositor the strip would be opaque over the taskbar.
+        if (list.empty() || !tracker_.compositing()) return std::nullopt;
         return list.front().taskbar.rect;
     }
     void make_window_clickthrough(std::uintptr_t handle) override { lumistrip::make_window_clickthrough(handle); }
@@ -109,7 +110,9 @@ std::vector<Taskbar> taskbars_among_docks(const std::vector<DockWindow>& docks,
     std::vector<Found> found;
     for (const DockWindow& dock : docks) {
         const TaskbarRect& d = dock.rect;
-        if (width(d) <= 0 || height(d) <= 0) continue;
+        // Thinner than any panel that can be read or clicked: the stub an
+        // auto-hiding panel leaves along the edge while it is hidden.
+        if (std::min(width(d), height(d)) < kMinimumTaskbarThickness) continue;
         std::optional<std::size_t> index;
         long long best_area = 0;
         for (std::size_t i = 0; i < monitors.size(); ++i) {

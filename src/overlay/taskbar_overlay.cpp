@@ -37,6 +37,9 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     if (overlay_bypasses_window_manager()) flags |= Qt::X11BypassWindowManagerHint;
     setWindowFlags(flags);
     setFocusPolicy(Qt::NoFocus);
+    // Marked while its native window is new and not yet shown.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        mark_overlay_window(static_cast<std::uintptr_t>(winId()));
 
     set_opacity(settings_.get(keys::opacity));
 

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -27,11 +28,14 @@ public:
 
     std::optional<TaskbarRect> get_taskbar_rect() override {
         const TrackedTaskbar* found = nullptr;
-        if (taskbar_ == 0) {
-            TaskbarSource* source = overlays_.update_taskbars();
-            if (source && !source->taskbars().empty()) found = &source->taskbars().front();
-        } else if (TaskbarSource* source = overlays_.source()) {
-            found = source->find(taskbar_);
+        TaskbarSource* source = taskbar_ == 0 ? overlays_.update_taskbars() : overlays_.source();
+        // Without a compositor the strip would be opaque over the taskbar: hidden.
+        if (source && source->compositing()) {
+            if (taskbar_ == 0) {
+                if (!source->taskbars().empty()) found = &source->taskbars().front();
+            } else {
+                found = source->find(taskbar_);
+            }
         }
         fullscreen_ = found && found->fullscreen;
         if (!found) return std::nullopt;
@@ -92,6 +96,15 @@ TaskbarOverlays::TaskbarOverlays(Settings& settings, SourceMaker make_source)
         const bool present = runs_on_window_system();
         make_source_ = [present] { return std::make_unique<TaskbarTracker>(present); };
     }
+    qRegisterMetaType<StripProblem>("lumistrip::StripProblem");
+    no_taskbar_timer_ = new QTimer(this);
+    no_taskbar_timer_->setObjectName(QStringLiteral("no_taskbar_timer"));
+    no_taskbar_timer_->setSingleShot(true);
+    no_taskbar_timer_->setInterval(3000);
+    connect(no_taskbar_timer_, &QTimer::timeout, this, [this] {
+        no_taskbar_for_long_ = true;
+        follow_source();
+    });
     primary_ = std::make_unique<TaskbarOverlay>(settings_, std::make_unique<TrackedLayer>(*this, 0));
     // After the primary overlay's own: it has hidden itself when this runs.
     connect(&settings_, &Settings::changed, this, &TaskbarOverlays::follow_setting);
@@ -135,6 +148,7 @@ TaskbarSource* TaskbarOverlays::update_taskbars() {
     // The primary overlay has lain on their taskbars since the tick before.
     retire_overlays();
     if (source_->update().any()) match_taskbars();
+    follow_source();
     return source_.get();
 }
 
@@ -143,7 +157,30 @@ void TaskbarOverlays::rediscover() {
     if (!source_) source_ = make_source_();
     source_->rediscover();
     match_taskbars();
+    follow_source();
     for (TaskbarOverlay* overlay : all()) overlay->reposition_to_taskbar();
+}
+
+void TaskbarOverlays::follow_source() {
+    StripProblem now = StripProblem::none;
+    if (source_ && settings_.get(keys::overlay_enabled)) {
+        if (!source_->taskbars().empty()) {
+            no_taskbar_timer_->stop();
+            no_taskbar_for_long_ = false;
+        } else if (!no_taskbar_for_long_ && !no_taskbar_timer_->isActive()) {
+            no_taskbar_timer_->start();
+        }
+        if (!source_->compositing())
+            now = StripProblem::no_compositor;
+        else if (no_taskbar_for_long_)
+            now = StripProblem::no_taskbar;
+    } else {
+        no_taskbar_timer_->stop();
+        no_taskbar_for_long_ = false;
+    }
+    if (now == problem_) return;
+    problem_ = now;
+    Q_EMIT problem_changed(problem_);
 }
 
 void TaskbarOverlays::match_taskbars() {
@@ -204,6 +241,7 @@ void TaskbarOverlays::follow_setting(const QString& key) {
     retire_overlays();
     forget(*primary_);
     source_.reset();
+    follow_source();
 }
 
 void TaskbarOverlays::update_visualizer_data(const BarHeights& data) {

@@ -15,6 +15,7 @@
 #include "overlay/taskbar.h"
 #include "visualizer/bar_heights.h"
 
+#include <QMetaType>
 #include <QObject>
 
 #include <cstdint>
@@ -24,13 +25,23 @@
 #include <vector>
 
 class QAbstractNativeEventFilter;
+class QTimer;
 
 namespace lumistrip {
 
 class TaskbarOverlay;
 
-// Why no strip shows while the overlay is switched on.
-enum class StripProblem { none, no_taskbar, no_compositor };
+// Why no strip shows while the overlay is switched on, if there is a reason
+// the user can act on.
+enum class StripProblem {
+    none,
+    // A compositor runs, and no taskbar has been found for 3 s after the
+    // overlay was switched on, or since the last one went.
+    no_taskbar,
+    // No compositing manager runs (X11): without one the strip would be
+    // opaque over its taskbar, so every strip stays hidden until one starts.
+    no_compositor,
+};
 
 class TaskbarOverlays : public QObject {
     Q_OBJECT
@@ -59,10 +70,9 @@ public:
     // The source as of the last update, or null.
     TaskbarSource* source() const { return source_.get(); }
 
+    // What keeps the strips from showing now; none also while switched off.
     StripProblem problem() const { return problem_; }
-
-Q_SIGNALS:
-    void problem_changed(lumistrip::StripProblem problem);
+    Q_SIGNAL void problem_changed(lumistrip::StripProblem problem);
 
 public Q_SLOTS:
     // Every taskbar looked for afresh at once, besides the tick: Explorer
@@ -79,6 +89,8 @@ private:
     void retire_overlays();
     // The source stops keeping the overlay's window on top (it is going).
     void forget(TaskbarOverlay& overlay);
+    // problem() from what the source found (or its absence), announced when it changed.
+    void follow_source();
 
     Settings& settings_;
     SourceMaker make_source_;
@@ -87,7 +99,12 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<TaskbarOverlay>> others_;
     std::vector<std::unique_ptr<TaskbarOverlay>> retiring_;
     std::unique_ptr<QAbstractNativeEventFilter> rediscovery_filter_;
+    // Runs while no taskbar is found; when it runs out, that is a problem.
+    QTimer* no_taskbar_timer_ = nullptr;
+    bool no_taskbar_for_long_ = false;
     StripProblem problem_ = StripProblem::none;
 };
 
 }  // namespace lumistrip
+
+Q_DECLARE_METATYPE(lumistrip::StripProblem)

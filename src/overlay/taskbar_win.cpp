@@ -142,6 +142,9 @@ void place_window(std::uintptr_t handle, const TaskbarRect& rect) {
                  static_cast<int>(rect.bottom - rect.top), SWP_NOACTIVATE);
 }
 
+// Explorer's taskbar is found by its class, never among the program's own windows.
+void mark_overlay_window(std::uintptr_t) {}
+
 bool overlay_bypasses_window_manager() { return false; }
 
 bool tick_rests_while_switched_off() { return false; }
@@ -244,6 +247,9 @@ void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
 
 // Nothing is kept of the windows placed here: only the taskbars are looked for above them.
 void TaskbarTracker::forget_window(std::uintptr_t) {}
+
+// DWM composes the desktop at all times since Windows 8.
+bool TaskbarTracker::compositing() const { return true; }
 
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 

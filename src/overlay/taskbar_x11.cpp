@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -47,17 +48,21 @@ struct Atoms {
     Atom state = None;
     Atom fullscreen = None;
     Atom hidden = None;
+    Atom overlay = None;       // the mark on the program's own overlays
+    Atom cm_selection = None;  // owned by the screen's compositing manager
     Atom workarea = None;
     Atom current_desktop = None;
 
     explicit Atoms(Display* d) {
+        const std::string cm = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
         char* names[] = {const_cast<char*>("_NET_CLIENT_LIST"),        const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
                          const_cast<char*>("_NET_WM_WINDOW_TYPE"),     const_cast<char*>("_NET_WM_WINDOW_TYPE_DOCK"),
                          const_cast<char*>("_NET_WM_STATE"),           const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
-                         const_cast<char*>("_NET_WM_STATE_HIDDEN"),    const_cast<char*>("_NET_WORKAREA"),
+                         const_cast<char*>("_NET_WM_STATE_HIDDEN"),    const_cast<char*>("_LUMISTRIP_OVERLAY"),
+                         const_cast<char*>(cm.c_str()),                const_cast<char*>("_NET_WORKAREA"),
                          const_cast<char*>("_NET_CURRENT_DESKTOP")};
-        Atom atoms[9] = {};
-        XInternAtoms(d, names, 9, False, atoms);
+        Atom atoms[11] = {};
+        XInternAtoms(d, names, 11, False, atoms);
         client_list = atoms[0];
         client_list_stacking = atoms[1];
         window_type = atoms[2];
@@ -65,8 +70,10 @@ struct Atoms {
         state = atoms[4];
         fullscreen = atoms[5];
         hidden = atoms[6];
-        workarea = atoms[7];
-        current_desktop = atoms[8];
+        overlay = atoms[7];
+        cm_selection = atoms[8];
+        workarea = atoms[9];
+        current_desktop = atoms[10];
     }
 };
 
@@ -119,9 +126,11 @@ public:
         return std::vector<Window>(l->begin(), l->end());
     }
 
+    // A dock that is not one of the program's overlays (typed as docks too).
     bool is_dock(Window w) {
         const auto types = list(w, atoms_.window_type, XA_ATOM);
-        return types && std::find(types->begin(), types->end(), atoms_.dock) != types->end();
+        if (!types || std::find(types->begin(), types->end(), atoms_.dock) == types->end()) return false;
+        return !list(w, atoms_.overlay, XA_CARDINAL);
     }
 
     // Fullscreen and not hidden (a minimised fullscreen window covers nothing).
@@ -174,8 +183,10 @@ public:
         return result;
     }
 
-    // Without a window manager nobody keeps _NET_CLIENT_LIST: the top-level
-    // windows and one level below (a panel may sit in a frame) stand in.
+    // The top-level windows and one level below (a panel may sit in a
+    // frame): without a window manager nobody keeps _NET_CLIENT_LIST, and
+    // with one, a dock may be missing from it (i3 leaves docks out, bspwm
+    // does not manage them, an override-redirect panel is never listed).
     std::vector<Window> tree() {
         std::vector<Window> result;
         for (Window w : children(root_)) {
@@ -303,9 +314,10 @@ std::vector<Taskbar> find_taskbars() {
     if (!s) return {};
     ErrorTrap trap;
     Reader r = s->reader();
-    auto candidates = r.client_list();
-    const std::vector<Window> windows = candidates ? *candidates : r.tree();
-    auto docks = docks_of(r, windows);
+    std::set<Window> windows;
+    if (auto listed = r.client_list()) windows.insert(listed->begin(), listed->end());
+    for (Window w : r.tree()) windows.insert(w);
+    auto docks = docks_of(r, std::vector<Window>(windows.begin(), windows.end()));
     const auto monitors = r.monitors();
     Atom gtk_atom = None;
     const auto bands = reserved_bands(r.work_areas(monitors.size(), gtk_atom), monitors, docks);
@@ -331,6 +343,25 @@ bool fullscreen_over(const Taskbar& taskbar) {
         if (rect && monitor_of(*rect, monitors) == taskbar.monitor) return true;
     }
     return false;
+}
+
+void mark_overlay_window(std::uintptr_t handle) {
+    SharedConnection* s = shared();
+    if (!s || handle == 0) return;
+    ErrorTrap trap;
+    const auto w = static_cast<Window>(handle);
+    // The mark first: a tracker that sees the dock type sees the mark too,
+    // as the server carries out one connection's requests in order.
+    const unsigned long mark = 1;
+    XChangeProperty(s->d, w, s->atoms.overlay, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&mark), 1);
+    // Qt types a tool window as a utility window, and compositors' usual
+    // settings draw a shadow around those; docks are left without one.
+    const unsigned long type = s->atoms.dock;
+    XChangeProperty(s->d, w, s->atoms.window_type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    // Done before the window is shown on Qt's connection.
+    XSync(s->d, False);
 }
 
 void make_window_clickthrough(std::uintptr_t) {
@@ -368,8 +399,10 @@ struct TaskbarTracker::Impl {
         }
     }
 
-    // A top-level window the panel or another client may be framed in.
+    // A window that may be a panel or a fullscreen client: one of the window
+    // manager's clients, a top-level window or one level below it.
     struct Client {
+        bool listed = false;   // in _NET_CLIENT_LIST
         bool dock = false;
         bool fullscreen = false;
         Window top = 0;                   // the root's child holding it; 0 until asked
@@ -392,6 +425,12 @@ struct TaskbarTracker::Impl {
 
     std::map<Window, Client> clients;
     bool tree_mode = false;  // no window manager: the top-level windows stand in for its client list
+    // Top-level windows created or given back to the root since the last
+    // update, to be added to the clients.
+    std::set<Window> new_tops;
+
+    int xfixes_event_base = -1;
+    bool compositing = true;  // until told otherwise
     std::vector<Stacked> stack;  // bottom to top
     std::vector<MonitorArea> monitors;
     std::vector<TaskbarRect> work_areas;  // see Reader::work_areas
@@ -427,17 +466,30 @@ struct TaskbarTracker::Impl {
         if (randr->event_base >= 0)
             XRRSelectInput(d, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         atoms.emplace(d);
-        // Counted with the rest: the extension's and the atoms' questions.
+        // The compositing manager's selection: the server tells when its
+        // owner changes, is destroyed or disconnects, so nothing needs asking
+        // on a tick. Without XFixes, a compositor is taken to run.
+        int error_base = 0, major = 5, minor = 0;
+        const bool xfixes = XFixesQueryExtension(d, &xfixes_event_base, &error_base) != 0;
+        if (xfixes && XFixesQueryVersion(d, &major, &minor) && major >= 1) {
+            XFixesSelectSelectionInput(d, root, atoms->cm_selection,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+        } else {
+            xfixes_event_base = -1;
+        }
+        // Counted with the rest: the extensions' and the atoms' questions.
         stats.requests += XNextRequest(d) - 1;
-        stats.round_trips += randr->event_base >= 0 ? 3 : 2;
+        stats.round_trips += (randr->event_base >= 0 ? 3 : 2) + (xfixes ? 2 : 1);
         return true;
     }
 
     Reader reader() { return Reader(d, *atoms, randr->monitors, stats.round_trips); }
 
     bool nothing_to_read() const {
-        return !everything && !client_list_changed && !monitors_changed && !work_areas_changed && !stacking_changed &&
-               type_changed.empty() && state_changed.empty() && geometry_changed.empty();
+        return !everything && !client_list_changed && !monitors_changed && !work_areas_changed &&
+               !stacking_changed && type_changed.empty() && state_changed.empty() && geometry_changed.empty() &&
+               new_tops.empty();
     }
 
     bool any_fullscreen_client() const {
@@ -515,7 +567,6 @@ struct TaskbarTracker::Impl {
                 auto it = stacked(w);
                 if (it != stack.end()) it->mapped = mapped;
                 top_level_changed(w);
-                if (tree_mode) client_list_changed = true;
             } else {
                 client_changed(w);
             }
@@ -531,14 +582,15 @@ struct TaskbarTracker::Impl {
                 s.rect = rect_of(c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width);
                 stack.push_back(s);  // a new window starts on top of its siblings
             }
+            if (c.parent == root) new_tops.insert(c.window);
             break;
         }
         case DestroyNotify: {
             const XDestroyWindowEvent& x = e.xdestroywindow;
+            new_tops.erase(x.window);
             if (x.event == root) {
                 auto it = stacked(x.window);
                 if (it != stack.end()) stack.erase(it);
-                if (tree_mode) client_list_changed = true;
             }
             const auto it = clients.find(x.window);
             if (it != clients.end()) {
@@ -559,11 +611,11 @@ struct TaskbarTracker::Impl {
                         s.mapped = false;  // reparenting unmaps a mapped window first
                         stack.push_back(s);
                     }
+                    if (!clients.count(r.window)) new_tops.insert(r.window);
                 } else {
                     auto it = stacked(r.window);
                     if (it != stack.end()) stack.erase(it);
                 }
-                if (tree_mode) client_list_changed = true;
             }
             const auto it = clients.find(r.window);
             if (it != clients.end()) {
@@ -597,6 +649,12 @@ struct TaskbarTracker::Impl {
             break;
         }
         default:
+            if (xfixes_event_base >= 0 && e.type == xfixes_event_base + XFixesSelectionNotify) {
+                const auto& n = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+                if (n.selection == atoms->cm_selection)
+                    compositing = n.subtype == XFixesSetSelectionOwnerNotify && n.owner != None;
+                break;
+            }
             if (randr->event_base >= 0 &&
                 (e.type == randr->event_base + RRScreenChangeNotify || e.type == randr->event_base + RRNotify)) {
                 XRRUpdateConfiguration(&e);
@@ -626,25 +684,51 @@ struct TaskbarTracker::Impl {
         c.rect = r.viewable_rect(w);
     }
 
-    void add_client(Reader& r, Window w) {
-        // Listening first: a change after the reading below is heard.
+    // Fullscreen is read for the window manager's clients (or every window
+    // when there is none): a frame or an unmanaged window is never one.
+    bool may_be_fullscreen(const Client& c) const { return c.listed || tree_mode; }
+
+    void add_client(Reader& r, Window w, bool listed) {
+        // Listening first: a change after the reading below is heard (a
+        // type set after the window was created among them).
         XSelectInput(d, w, StructureNotifyMask | PropertyChangeMask);
         Client c;
+        c.listed = listed;
         c.dock = r.is_dock(w);
-        c.fullscreen = r.is_fullscreen(w);
+        c.fullscreen = may_be_fullscreen(c) && r.is_fullscreen(w);
         read_geometry(r, w, c);
         clients[w] = c;
     }
 
+    // The top-level windows (and one level below) are candidates as well as
+    // the client list's, listed or not: learnt afresh by read_everything,
+    // then from the root's CreateNotify and ReparentNotify. A window that
+    // leaves both goes with its DestroyNotify.
     void read_client_list(Reader& r) {
         auto listed = r.client_list();
-        tree_mode = !listed;
-        const std::vector<Window> windows = listed ? *listed : r.tree();
-        const std::set<Window> now(windows.begin(), windows.end());
-        for (auto it = clients.begin(); it != clients.end();)
-            it = now.count(it->first) ? std::next(it) : clients.erase(it);
-        for (Window w : windows)
-            if (!clients.count(w)) add_client(r, w);
+        if (!listed != tree_mode) {
+            // A window manager came or went: everything afresh.
+            read_everything(r);
+            return;
+        }
+        const std::set<Window> now = listed ? std::set<Window>(listed->begin(), listed->end()) : std::set<Window>{};
+        for (auto& [w, c] : clients) {
+            const bool was = c.listed;
+            c.listed = now.count(w) > 0;
+            if (c.listed != was) {
+                // Fullscreen counts for the window manager's clients only.
+                c.fullscreen = c.listed && r.is_fullscreen(w);
+                read_geometry(r, w, c);
+            }
+        }
+        for (Window w : now)
+            if (!clients.count(w)) add_client(r, w, true);
+    }
+
+    void add_new_tops(Reader& r) {
+        for (Window w : new_tops)
+            if (!clients.count(w)) add_client(r, w, false);
+        new_tops.clear();
     }
 
     void read_everything(Reader& r) {
@@ -660,10 +744,20 @@ struct TaskbarTracker::Impl {
             stack.push_back(s);
         }
         clients.clear();
-        read_client_list(r);
+        new_tops.clear();
+        auto listed = r.client_list();
+        tree_mode = !listed;
+        if (listed)
+            for (Window w : *listed) add_client(r, w, true);
+        for (Window w : r.tree())
+            if (!clients.count(w)) add_client(r, w, false);
         monitors = r.monitors();
         work_areas = r.work_areas(monitors.size(), gtk_workareas);
         stacking_known = false;
+        if (xfixes_event_base >= 0) {
+            ++stats.round_trips;
+            compositing = XGetSelectionOwner(d, atoms->cm_selection) != None;
+        }
     }
 
     std::vector<TrackedTaskbar> current_taskbars(Reader& r) {
@@ -721,6 +815,7 @@ struct TaskbarTracker::Impl {
                 if (monitors_changed) monitors = r.monitors();
                 if (work_areas_changed || monitors_changed) work_areas = r.work_areas(monitors.size(), gtk_workareas);
                 if (client_list_changed) read_client_list(r);
+                add_new_tops(r);
                 for (Window w : type_changed) {
                     auto it = clients.find(w);
                     if (it == clients.end()) continue;
@@ -730,7 +825,7 @@ struct TaskbarTracker::Impl {
                 for (Window w : state_changed) {
                     auto it = clients.find(w);
                     if (it == clients.end()) continue;
-                    it->second.fullscreen = r.is_fullscreen(w);
+                    it->second.fullscreen = may_be_fullscreen(it->second) && r.is_fullscreen(w);
                     read_geometry(r, w, it->second);
                 }
                 for (Window w : geometry_changed) {
@@ -838,6 +933,8 @@ void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
 
 // Nothing is kept of the windows placed here: only the panels are looked for above them.
 void TaskbarTracker::forget_window(std::uintptr_t) {}
+
+bool TaskbarTracker::compositing() const { return impl_->compositing; }
 
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 

@@ -8,7 +8,9 @@
 #    it manages, always-on-top ones included, under override-redirect ones,
 #    so on this desktop they never come above the strip in the first place.
 #  - A window that raises itself whenever something is stacked above it
-#    lives beside the strip without a fight.
+#    lives beside the strip without a fight: a small one, and a fullscreen
+#    override-redirect one as screen lockers are (fewer than ten raises in
+#    three seconds, its pixels over the panel).
 #  - A panel that comes above the strip has the strip back over it within a
 #    tick or so. With openbox a panel never does (nor does a restarted one),
 #    so the window manager is ended first: the panel goes back to the root
@@ -63,6 +65,21 @@ note "it raised itself $raised times in 3 s"
 above "$shown" "$overlay" || fail "the strip is over the window"
 window_at 600 || fail "the window does not show: $(colour 600 $((py + 8)))"
 end pushy
+kill -0 "$app_pid" || fail "the program ended"
+
+note "a fullscreen override-redirect window that raises itself on every restack (a screen locker): no fight"
+show_window locker 0 0 1280 800 --override --stay-on-top
+locker=$shown
+sleep 3
+raised=$(grep -c '^raised' "$work/window-locker.log" || true)
+note "it raised itself $raised times in 3 s"
+[ "$raised" -lt 10 ] || fail "a fight over the top: the locker raised itself $raised times in 3 s"
+above "$locker" "$overlay" || fail "the strip is over the locker"
+# The composited screen: the locker's pixels over the panel's whole area.
+window_at 200 || fail "the locker does not show over the panel: $(colour 200 $((py + 8)))"
+window_at 1000 || fail "the locker does not show over the panel: $(colour 1000 $((py + 8)))"
+end locker
+wait_until 3 strip_at 200 || fail "the strip does not show after the locker went: $(colour 200 $((py + 8)))"
 kill -0 "$app_pid" || fail "the program ended"
 
 note "the panel comes above the strip (no window manager)"

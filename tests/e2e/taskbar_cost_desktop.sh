@@ -3,7 +3,7 @@
 # probe keeps a stand-in overlay on the panel as the program does (tick every
 # 100 ms). While nothing happens on the desktop its ticks send the X server
 # no request at all; a window put above the stand-in, elsewhere or over the
-# panel, is left there (only the panel coming above it raises it: see
+# panel, costs the reading of its type once and is left there (only the panel coming above it raises it: see
 # stacking_desktop.sh); it hides while the panel is gone and lies on the new
 # one when it is back.
 # usage: taskbar_cost_desktop.sh PATH/TO/taskbar_probe
@@ -49,7 +49,7 @@ after=$(stats)
 [ "$(word_after "$after" raises)" = "$raises" ] || fail "raised for a window that does not overlap it: $after"
 on_panel || fail "the stand-in moved"
 
-note "a window mapped over the panel: left above the stand-in, nothing sent"
+note "a window mapped over the panel: left above the stand-in; its type read once, then nothing sent"
 requests=$(word_after "$after" requests)
 show_window cover $((px + 100)) $((py + 10)) 200 20 --override
 cover=$shown
@@ -58,7 +58,15 @@ sleep 1  # ten ticks that see it
 again=$(stats)
 note "$again"
 [ "$(word_after "$again" raises)" = "$raises" ] || fail "raised over a window that is not the panel: $again"
-[ "$(word_after "$again" requests)" = "$requests" ] || fail "requests for a window that is not the panel: $again"
+# A new top-level window may be a dock nobody lists: listening to it and
+# reading its type are the only requests it costs (two, with some to spare).
+sent=$(( $(word_after "$again" requests) - requests ))
+note "$sent requests for the new window"
+[ "$sent" -le 4 ] || fail "$sent requests for a window that is not the panel: $again"
+sleep 1  # ten more ticks with it there
+still=$(stats)
+[ "$(word_after "$still" requests)" = "$(word_after "$again" requests)" ] ||
+  fail "requests while the window stays over the panel: $still"
 above "$cover" "$overlay" || fail "the stand-in went over the window above the panel"
 end cover
 end elsewhere

@@ -13,10 +13,11 @@
 //       tracker's cost so far as one "stats ..." line; the end prints it too.
 //       SIGUSR2 makes the next tick a rediscover(), printed as a
 //       "rediscovered ..." line.
-//   taskbar_probe window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--above]
-//                        [--stay-on-top] [--name NAME]
+//   taskbar_probe window X Y WIDTH HEIGHT [--dock] [--late-dock] [--override] [--fullscreen]
+//                        [--above] [--stay-on-top] [--name NAME]
 //       Shows a window there until ended, and prints "window 0x..." once it
-//       is mapped: a dock window (_NET_WM_WINDOW_TYPE_DOCK), an
+//       is mapped: a dock window (_NET_WM_WINDOW_TYPE_DOCK; with --late-dock
+//       typed so half a second after it was mapped, printing "typed"), an
 //       override-redirect one, a normal one asking to be fullscreen or
 //       always on top (_NET_WM_STATE_ABOVE). --stay-on-top makes it raise
 //       itself whenever another window is stacked above it, as some
@@ -244,10 +245,12 @@ int window(int argc, char** argv) {
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const auto width = static_cast<unsigned>(std::atoi(argv[4]));
     const auto height = static_cast<unsigned>(std::atoi(argv[5]));
-    bool dock = false, override_redirect = false, fullscreen = false, above = false, stay_on_top = false;
+    bool dock = false, late_dock = false, override_redirect = false, fullscreen = false, above = false,
+         stay_on_top = false;
     std::string name = "taskbar_probe window";
     for (int i = 6; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dock")) dock = true;
+        if (!std::strcmp(argv[i], "--late-dock")) late_dock = true;
         if (!std::strcmp(argv[i], "--override")) override_redirect = true;
         if (!std::strcmp(argv[i], "--fullscreen")) fullscreen = true;
         if (!std::strcmp(argv[i], "--above")) above = true;
@@ -273,11 +276,12 @@ int window(int argc, char** argv) {
     hints.width = static_cast<int>(width);
     hints.height = static_cast<int>(height);
     XSetWMNormalHints(d, w, &hints);
-    if (dock) {
+    const auto type_as_dock = [d, w] {
         const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
         const Atom value = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
         XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
-    }
+    };
+    if (dock) type_as_dock();
     if (fullscreen || above) {
         const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
         const Atom value = XInternAtom(d, fullscreen ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_ABOVE", False);
@@ -287,7 +291,15 @@ int window(int argc, char** argv) {
     XMapRaised(d, w);
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     bool told = false;
+    const auto start = std::chrono::steady_clock::now();
     while (!g_stop) {
+        if (late_dock && told && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+            type_as_dock();
+            XFlush(d);
+            std::printf("typed\n");
+            std::fflush(stdout);
+            late_dock = false;
+        }
         bool restacked = false;
         while (XPending(d)) {
             XEvent e;
@@ -363,8 +375,8 @@ int main(int argc, char** argv) {
     if (command == "restacks") return restacks(argc, argv);
     std::fprintf(stderr,
                  "usage: %s list | watch SECONDS [--overlay] [--legacy] [--state FILE] |\n"
-                 "       window X Y WIDTH HEIGHT [--dock] [--override] [--fullscreen] [--above] [--stay-on-top]\n"
-                 "              [--name NAME] |\n"
+                 "       window X Y WIDTH HEIGHT [--dock] [--late-dock] [--override] [--fullscreen] [--above]\n"
+                 "              [--stay-on-top] [--name NAME] |\n"
                  "       restacks WINDOW SECONDS\n",
                  argv[0]);
     return 2;

@@ -57,6 +57,35 @@ TEST(TaskbarRule, SmallAndFloatingDocksAreLeftAlone) {
     EXPECT_TRUE(taskbars_among_docks(docks, {{SCREEN, true}}).empty());
 }
 
+// One dock at a time on a 1280x800 monitor: a taskbar or not. An
+// auto-hiding panel (xfce4-panel's) keeps a stub of a few pixels mapped while
+// hidden; an on-screen keyboard or a desktop widget may be typed as a dock.
+struct DockCase {
+    const char* what;
+    TaskbarRect rect;
+    bool taskbar;
+};
+
+TEST(TaskbarRule, ThinStubsAndNarrowDocksAreNotTaskbars) {
+    const DockCase cases[] = {
+        {"auto-hide stub along the bottom, 3 px", {0, 797, 1280, 800}, false},
+        {"auto-hide stub along the top, 3 px", {0, 0, 1280, 3}, false},
+        {"auto-hide stub along the left, 3 px", {0, 0, 3, 800}, false},
+        {"auto-hide stub at twice the scale, 6 px", {0, 794, 1280, 800}, false},
+        {"7 px along the bottom", {0, 793, 1280, 800}, false},
+        {"8 px along the bottom: the thinnest taskbar", {0, 792, 1280, 800}, true},
+        {"8 px along the right", {1272, 0, 1280, 800}, true},
+        {"the same panel shown, 40 px", {0, 760, 1280, 800}, true},
+        {"on-screen keyboard along the bottom, under half the width", {340, 550, 940, 800}, false},
+        {"on-screen keyboard over the whole width", {0, 550, 1280, 800}, true},
+        {"desktop widget typed as a dock along the right edge", {1030, 40, 1280, 360}, false},
+    };
+    for (const DockCase& c : cases) {
+        const auto list = taskbars_among_docks({{1, c.rect}}, {{SCREEN, true}});
+        EXPECT_EQ(list.size(), c.taskbar ? 1u : 0u) << c.what;
+    }
+}
+
 TEST(TaskbarRule, HalfTheMonitorIsEnough) {
     const auto list =
         taskbars_among_docks({{1, {320, 760, 960, 800}}, {2, {1232, 0, 1280, 400}}}, {{SCREEN, true}});

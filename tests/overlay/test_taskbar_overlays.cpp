@@ -9,6 +9,7 @@
 #include "support/overlay_support.h"
 #include "support/program_dirs.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -179,6 +180,100 @@ private Q_SLOTS:
         overlays.rediscover();
         QCOMPARE(desktop_.rediscoveries, 1);
         verify_one_on_each(overlays, {5, 6});
+    }
+
+    // Without a compositing manager every strip hides (it would be opaque
+    // over its taskbar) and that is the problem told; with one again, every
+    // taskbar has its strip back.
+    void no_compositor_hides_every_strip() {
+        set_taskbars({1, 2});
+        desktop_.compositing = false;
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        QSignalSpy told(&overlays, &TaskbarOverlays::problem_changed);
+        tick(overlays);
+        tick_all(overlays);
+        QCOMPARE(overlays.all().size(), std::size_t(2));
+        for (TaskbarOverlay* overlay : overlays.all()) QVERIFY(!overlay->isVisible());
+        QCOMPARE(overlays.problem(), StripProblem::no_compositor);
+
+        desktop_.compositing = true;
+        tick(overlays);
+        tick_all(overlays);
+        verify_one_on_each(overlays, {1, 2});
+        QCOMPARE(overlays.problem(), StripProblem::none);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).value<StripProblem>(), StripProblem::none);
+
+        desktop_.compositing = false;
+        tick(overlays);
+        tick_all(overlays);
+        for (TaskbarOverlay* overlay : overlays.all()) QVERIFY(!overlay->isVisible());
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(1).at(0).value<StripProblem>(), StripProblem::no_compositor);
+    }
+
+    // No taskbar for 3 s is a problem, once; a taskbar found ends it, its
+    // going starts the wait again; no compositor comes first; switched off,
+    // there is none. The wait is the timer's; the test shortens it.
+    void no_taskbar_after_a_while() {
+        set_taskbars({});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        auto* wait = overlays.findChild<QTimer*>(QStringLiteral("no_taskbar_timer"));
+        QVERIFY(wait);
+        QCOMPARE(wait->interval(), 3000);
+        QVERIFY(wait->isActive());  // since switching on
+        QCOMPARE(overlays.problem(), StripProblem::none);
+        wait->setInterval(200);
+        wait->start();
+        QSignalSpy told(&overlays, &TaskbarOverlays::problem_changed);
+        QTRY_COMPARE(overlays.problem(), StripProblem::no_taskbar);
+        QTest::qWait(300);
+        QCOMPARE(told.size(), 1);
+
+        set_taskbars({1});
+        tick(overlays);
+        QCOMPARE(overlays.problem(), StripProblem::none);
+        QVERIFY(!wait->isActive());
+
+        set_taskbars({});
+        tick(overlays);
+        QVERIFY(wait->isActive());  // the last one went
+        QCOMPARE(overlays.problem(), StripProblem::none);
+        QTRY_COMPARE(overlays.problem(), StripProblem::no_taskbar);
+
+        desktop_.compositing = false;
+        tick(overlays);
+        QCOMPARE(overlays.problem(), StripProblem::no_compositor);
+
+        settings_->set(keys::overlay_enabled, false, Settings::Write::Later);
+        QCOMPARE(overlays.problem(), StripProblem::none);
+        QVERIFY(!wait->isActive());
+        const QVector<StripProblem> expected = {StripProblem::no_taskbar, StripProblem::none,
+                                                StripProblem::no_taskbar, StripProblem::no_compositor,
+                                                StripProblem::none};
+        QVector<StripProblem> seen;
+        for (const QList<QVariant>& signal : told) seen.push_back(signal.at(0).value<StripProblem>());
+        QCOMPARE(seen, expected);
+    }
+
+    // The problem reaches a receiver in another thread's turn too (a queued
+    // connection copies it).
+    void problem_crosses_a_queued_connection() {
+        set_taskbars({1});
+        desktop_.compositing = false;
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        QVector<StripProblem> seen;
+        QObject receiver;
+        connect(&overlays, &TaskbarOverlays::problem_changed, &receiver,
+                [&seen](StripProblem p) { seen.push_back(p); }, Qt::QueuedConnection);
+        desktop_.compositing = true;
+        tick(overlays);
+        desktop_.compositing = false;
+        tick(overlays);
+        QTRY_COMPARE(seen, (QVector<StripProblem>{StripProblem::none, StripProblem::no_compositor}));
     }
 
     // Every overlay draws the same bars from the same heights.

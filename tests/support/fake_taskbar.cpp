@@ -22,6 +22,7 @@ public:
         ++desktop_.updates;
         TaskbarChanges changes = taskbar_changes(seen_, desktop_.taskbars);
         seen_ = desktop_.taskbars;
+        compositing_ = desktop_.compositing;
         return changes;
     }
     TaskbarChanges rediscover() override {
@@ -29,6 +30,7 @@ public:
         return update();
     }
     const std::vector<TrackedTaskbar>& taskbars() const override { return seen_; }
+    bool compositing() const override { return compositing_; }
     void place(std::uintptr_t window, const TaskbarRect& rect) override { desktop_.placed[window] = rect; }
     void forget_window(std::uintptr_t window) override {
         desktop_.forgotten.push_back(window);
@@ -38,6 +40,7 @@ public:
 private:
     FakeDesktop& desktop_;
     std::vector<TrackedTaskbar> seen_;
+    bool compositing_ = true;
 };
 
 }  // namespace

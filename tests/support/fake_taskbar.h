@@ -46,6 +46,8 @@ struct FakeDesktop {
     int updates = 0;
     int rediscoveries = 0;
     int sources_alive = 0;
+    // Whether a compositing manager runs, as the next update() finds.
+    bool compositing = true;
 
     TaskbarOverlays::SourceMaker sources();
     // A taskbar along the bottom of a 1280x800 monitor whose left edge is `monitor_left`.
