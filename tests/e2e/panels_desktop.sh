@@ -131,6 +131,9 @@ wait_until 3 panel_at 200 $((py + 8)) || fail "the panel's own pixels do not sho
 sleep 0.3
 panel_at 200 $((py + 8)) || fail "the strip came back without a compositor: $(colour 200 $((py + 8)))"
 xwininfo -id "$overlay" | grep -q IsUnMapped || fail "the strip's window is still mapped"
+# The user is told why (the tray's message; the log line says the same).
+wait_until 3 grep -q "No strip: The strip is hidden: no compositing manager" "$work/app.log" ||
+  fail "nothing told of the missing compositor: $(cat "$work/app.log")"
 
 note "a compositor starts again: the strip is back"
 t0=$(ms)

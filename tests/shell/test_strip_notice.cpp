@@ -8,7 +8,6 @@
 
 using namespace lumistrip;
 
-Q_DECLARE_METATYPE(lumistrip::StripProblem)
 
 class TestStripNotice : public QObject {
     Q_OBJECT

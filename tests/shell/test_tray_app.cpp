@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -484,6 +485,30 @@ private Q_SLOTS:
         QCOMPARE(tray.run(), 0);
         TrayApp::tray_available = [] { return true; };
         QVERIFY(exit_seen);
+    }
+
+    // Why no strip shows reaches the open settings window, under "Enable
+    // Overlay", and goes when the overlay is switched off. Offscreen there is
+    // no taskbar at all, which the overlays call a problem after a while.
+    void the_reason_for_no_strip_shows_in_the_settings_window() {
+        ProgramDirs dirs;
+        TrayApp tray(g_args.argc, g_args.argv);
+        tray.open_settings();
+        QLabel* line = tray.settings_dialog->strip_problem;
+        QVERIFY(line->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(tray.overlays->problem(), StripProblem::no_taskbar, 6000);
+        QVERIFY2(line->text().contains("No panel to dress"), qPrintable(line->text()));
+        QVERIFY(!line->isHidden());
+        tray.toggle_overlay_action->trigger();  // off
+        QTRY_COMPARE(tray.overlays->problem(), StripProblem::none);
+        QVERIFY(line->isHidden());
+        // A window opened later shows the reason as well.
+        tray.toggle_overlay_action->trigger();  // on
+        QTRY_COMPARE_WITH_TIMEOUT(tray.overlays->problem(), StripProblem::no_taskbar, 6000);
+        tray.settings_dialog->close();
+        QTest::qWait(50);
+        tray.open_settings();
+        QVERIFY(tray.settings_dialog->strip_problem->text().contains("No panel to dress"));
     }
 
     void default_icon_comes_from_icon_png_when_present() {
