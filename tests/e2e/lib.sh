@@ -51,6 +51,17 @@ geometry() {
 # visible_windows CLASS -> one window id per line
 visible_windows() { xdotool search --onlyvisible --class "$1" 2>/dev/null || true; }
 
+# settings_window -> the program's settings window, the first visible
+# window of the program larger than a strip or a menu
+settings_window() {
+  local w ww hh
+  for w in $(visible_windows lumistrip); do
+    read -r _ _ ww hh < <(geometry "$w")
+    [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 # window_with_size CLASS WIDTH HEIGHT -> the first visible window of that size
 window_with_size() {
   local w

@@ -36,14 +36,6 @@ overlays() {
   done
   echo "$n"
 }
-settings_window() {
-  local w
-  for w in $(visible_windows lumistrip); do
-    read -r _ _ ww hh < <(geometry "$w")
-    [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
 start_first() {
   "$app" >"$work/first.log" 2>&1 &
   app_pid=$!

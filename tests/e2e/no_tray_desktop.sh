@@ -12,14 +12,6 @@ start_desktop
 "/tmp/lumistrip-x11-${LUMISTRIP_TEST_DISPLAY#:}/selowner" _NET_SYSTEM_TRAY_S0 && fail "the desktop has a tray"
 
 export APPDATA=$work/appdata
-settings_window() {
-  local w
-  for w in $(visible_windows lumistrip); do
-    read -r _ _ ww hh < <(geometry "$w")
-    [ "$ww" -gt 200 ] && [ "$hh" -gt 150 ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
 t0=$(ms)
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
