@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Wayland strip (LayerStrip, through layer_strip_probe) over swaybar on a
+# headless sway: the probe's picture lies exactly on the bar's 30 rows and
+# nowhere else, changes shown with the damage of the change alone arrive
+# whole, clicks on the strip reach the bar, the strip follows the output's
+# scale, and it is gone when the program ends.
+# usage: layer_strip_sway.sh PATH/TO/layer_strip_probe
+set -euo pipefail
+probe_src=$1
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/sway_lib.sh"
+
+# The compositor's user may not reach the build folder: the probe and the
+# bar's status command go beside the test's files.
+probe=$work/layer_strip_probe
+install -m 755 "$probe_src" "$probe"
+install -m 755 "$root/tests/e2e/sway_status.sh" "$work/status.sh"
+start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
+default_border none
+bar {
+    position bottom
+    height 30
+    status_command $work/status.sh
+    colors {
+        background #00aa00
+        statusline #ffffff
+    }
+}"
+
+# r g b of a pixel of the last shot
+at() { pixel "$work/shot.png" "$1" "$2"; }
+is() { [ "$(at "$1" "$2")" = "$3" ]; }
+bar_shows() { shot "$work/shot.png" && is 640 705 "0 170 0"; }
+wait_until 10 bar_shows || fail "no swaybar at the bottom: $(at 640 705)"
+cp "$work/shot.png" "$work/bare.png"
+note "sway and its bar are up"
+
+# what the probe prints, waited for
+probe_says() { grep -qx "$1" "$work/probe.log"; }
+as_user_exec "$probe" strip --thickness 30 >"$work/probe.log" 2>&1 &
+probe_pid=$!
+wait_until 5 probe_says "shown 1" || fail "the strip was not shown: $(cat "$work/probe.log")"
+grep -qx "configured 1280x30 scale 1 buffer 1280x30" "$work/probe.log" ||
+  fail "configured otherwise: $(cat "$work/probe.log")"
+
+# The expected picture of the strip, device pixels.
+expect() {  # expect FILE WIDTH HEIGHT SCALE [BOXES]
+  local s=$4 draw=(-fill '#ffff00' -draw "rectangle 0,0 $((10 * $4 - 1)),$(($3 - 1))"
+                   -fill '#00ffff' -draw "rectangle $(($2 - 10 * $4)),0 $(($2 - 1)),$(($3 - 1))")
+  [ "${5:-0}" -ge 1 ] && draw+=(-fill '#ffffff' -draw "rectangle $((100 * s)),$((5 * s)) $((150 * s - 1)),$((15 * s - 1))")
+  [ "${5:-0}" -ge 2 ] && draw+=(-fill '#0000ff' -draw "rectangle $((300 * s)),$((5 * s)) $((350 * s - 1)),$((15 * s - 1))")
+  convert -size "$2x$3" xc:'#d02090' "${draw[@]}" "$1"
+}
+# strip_exactly BOXES: the last shot shows the strip's picture on the bar's
+# rows, and the rest of the screen as it was without it
+strip_exactly() {
+  expect "$work/expected.png" 1280 30 1 "$1"
+  local off above
+  off=$(differing_pixels "$work/shot.png" "$work/expected.png" 1280x30+0+690 1280x30+0+0)
+  above=$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x690+0+0)
+  [ "$off" = 0 ] && [ "$above" = 0 ] || { note "strip: $off pixels off the picture, $above changed above it"; return 1; }
+}
+shot "$work/shot.png"
+strip_exactly 0 || fail "the strip does not lie exactly on the bar's rows"
+cp "$work/shot.png" "$work/strip.png"
+note "the picture lies on rows 690-719, all 1280 columns, and nothing else changed"
+
+# Changes with the damage of the change alone: the second one may land in
+# the other buffer, which must carry the first change too.
+for boxes in 1 2; do
+  kill -USR1 "$probe_pid"
+  wait_until 5 probe_says "shown $((boxes + 1))" || fail "change $boxes was not shown: $(cat "$work/probe.log")"
+  shot "$work/shot.png"
+  strip_exactly "$boxes" || fail "change $boxes did not arrive whole"
+done
+note "changes shown through their damage alone arrive whole"
+
+# A click on the strip reaches the bar beneath: the status block on the
+# bar's right part logs it.
+as_user "$probe" click 1000 705 1280 720 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
+wait_until 3 grep -q '"name": *"target"' "$clicks_log" || fail "the bar got no click through the strip"
+note "a click on the strip reached the bar: $(head -c 120 "$clicks_log")"
+
+# The output's scale: the strip is 30 logical pixels, 60 device rows at scale 2.
+as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
+wait_until 5 probe_says "configured 640x30 scale 2 buffer 1280x60" ||
+  fail "the strip did not follow the scale: $(cat "$work/probe.log")"
+scaled_strip() {
+  shot "$work/shot.png" && expect "$work/expected2.png" 1280 60 2 2 &&
+    [ "$(differing_pixels "$work/shot.png" "$work/expected2.png" 1280x60+0+660 1280x60+0+0)" = 0 ]
+}
+wait_until 5 scaled_strip || fail "the strip at scale 2 is not the picture on rows 660-719"
+note "at scale 2 the picture lies on rows 660-719 in device pixels"
+as_user swaymsg output HEADLESS-1 scale 1 >/dev/null
+wait_until 5 probe_says "configured 1280x30 scale 1 buffer 1280x30" || fail "scale 1 again was not followed"
+
+# Ended, the strip goes with the program and the bar shows again.
+kill -TERM "$probe_pid"
+wait "$probe_pid" || fail "the probe ended badly: $(cat "$work/probe.log")"
+bare_again() { shot "$work/shot.png" && [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x30+0+690)" -lt 400 ]; }
+wait_until 5 bare_again || fail "the strip stayed after the program ended"
+keep_shot wayland-sway.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660
+note "layer strip over swaybar: ok"
