@@ -13,6 +13,10 @@
 //       SIGUSR1 adds a box with damage for that box alone: first a white one
 //       at logical (100,5) 50x10, then a blue one at (300,5) 50x10, then
 //       nothing more. Also prints "closed", "outputs N", "lost".
+//   layer_strip_probe window RRGGBB [--fullscreen]
+//       An ordinary window (xdg-shell) of that colour, asking to be
+//       fullscreen when told; prints "window WxH" each time it is drawn.
+//       Ends with SIGTERM.
 //   layer_strip_probe click X Y WIDTH HEIGHT
 //       A left click at X,Y of a WIDTHxHEIGHT layout through a virtual
 //       pointer (wlr-virtual-pointer), then ends.
@@ -22,6 +26,7 @@
 #include "overlay/layer_strip_wayland.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
 
@@ -30,12 +35,15 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <algorithm>
 
 using namespace lumistrip;
 
@@ -192,6 +200,97 @@ int run_click(int x, int y, int width, int height) {
     return 0;
 }
 
+// --- an ordinary window, to go fullscreen over the strip -------------------
+
+struct Window {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wm = nullptr;
+    wl_surface* surface = nullptr;
+    xdg_surface* xsurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    wl_buffer* buffer = nullptr;
+    uint32_t colour = 0;
+    int width = 0, height = 0;  // as the last toplevel configure asked (0: ours to pick)
+};
+
+void window_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* w = static_cast<Window*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+        w->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        w->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
+        w->wm = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+}
+const wl_registry_listener window_registry_listener = {window_global, on_global_remove};
+
+void window_ping(void*, xdg_wm_base* wm, uint32_t serial) { xdg_wm_base_pong(wm, serial); }
+const xdg_wm_base_listener wm_listener = {window_ping};
+
+void window_toplevel_configure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto* w = static_cast<Window*>(data);
+    w->width = width;
+    w->height = height;
+}
+void window_toplevel_close(void*, xdg_toplevel*) { std::exit(0); }
+const xdg_toplevel_listener toplevel_listener = {window_toplevel_configure, window_toplevel_close};
+
+void window_configure(void* data, xdg_surface* xsurface, uint32_t serial) {
+    auto* w = static_cast<Window*>(data);
+    xdg_surface_ack_configure(xsurface, serial);
+    const int width = w->width > 0 ? w->width : 400, height = w->height > 0 ? w->height : 300;
+    const int stride = width * 4;
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    const int fd = memfd_create("layer_strip_probe-window", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) < 0) std::exit(1);
+    void* data_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data_ == MAP_FAILED) std::exit(1);
+    auto* pixels = static_cast<uint32_t*>(data_);
+    std::fill(pixels, pixels + bytes / 4, w->colour);
+    munmap(data_, bytes);
+    wl_shm_pool* pool = wl_shm_create_pool(w->shm, fd, static_cast<int32_t>(bytes));
+    if (w->buffer) wl_buffer_destroy(w->buffer);
+    w->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_surface_attach(w->surface, w->buffer, 0, 0);
+    wl_surface_damage_buffer(w->surface, 0, 0, width, height);
+    wl_surface_commit(w->surface);
+    say(QString("window %1x%2").arg(width).arg(height));
+}
+const xdg_surface_listener xsurface_listener = {window_configure};
+
+int run_window(const char* colour, bool fullscreen) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        say("no wayland connection");
+        return 1;
+    }
+    Window w;
+    w.colour = 0xff000000u | static_cast<uint32_t>(std::strtoul(colour, nullptr, 16));
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &window_registry_listener, &w);
+    wl_display_roundtrip(display);
+    if (!w.compositor || !w.shm || !w.wm) {
+        say("no xdg-shell");
+        return 1;
+    }
+    xdg_wm_base_add_listener(w.wm, &wm_listener, nullptr);
+    w.surface = wl_compositor_create_surface(w.compositor);
+    w.xsurface = xdg_wm_base_get_xdg_surface(w.wm, w.surface);
+    xdg_surface_add_listener(w.xsurface, &xsurface_listener, &w);
+    w.toplevel = xdg_surface_get_toplevel(w.xsurface);
+    xdg_toplevel_add_listener(w.toplevel, &toplevel_listener, &w);
+    xdg_toplevel_set_title(w.toplevel, "layer_strip_probe window");
+    if (fullscreen) xdg_toplevel_set_fullscreen(w.toplevel, nullptr);
+    wl_surface_commit(w.surface);
+    while (wl_display_dispatch(display) >= 0) {
+    }
+    return 0;
+}
+
 int run_outputs(QCoreApplication& app) {
     LayerStrip strip;
     if (!strip.connected()) {
@@ -217,6 +316,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     std::signal(SIGINT, [](int) { g_stop = 1; });
     const QString mode = argc > 1 ? argv[1] : "";
+    if (mode == "window" && argc >= 3) {
+        std::signal(SIGTERM, SIG_DFL);
+        return run_window(argv[2], argc > 3 && std::strcmp(argv[3], "--fullscreen") == 0);
+    }
     if (mode == "click" && argc == 6)
         return run_click(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     QCoreApplication app(argc, argv);

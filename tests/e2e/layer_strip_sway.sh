@@ -81,6 +81,40 @@ as_user "$probe" click 1000 705 1280 720 >"$work/click.log" 2>&1 || fail "no cli
 wait_until 3 grep -q '"name": *"target"' "$clicks_log" || fail "the bar got no click through the strip"
 note "a click on the strip reached the bar: $(head -c 120 "$clicks_log")"
 
+# A fullscreen window covers the strip as it covers the bar: the strip lies
+# on the top layer, beneath fullscreen windows.
+as_user_exec "$probe" window c04020 --fullscreen >"$work/window.log" 2>&1 &
+window_pid=$!
+window_covers() { shot "$work/shot.png" && is 640 705 "192 64 32" && is 640 100 "192 64 32"; }
+wait_until 5 window_covers || fail "the fullscreen window does not cover the strip: $(at 640 705)"
+note "a fullscreen window covers the strip"
+kill "$window_pid"
+wait "$window_pid" 2>/dev/null || true
+strip_back() { shot "$work/shot.png" && strip_exactly 2; }
+wait_until 5 strip_back || fail "the strip is not back after the fullscreen window went"
+
+# An output that comes: a strip asked for on an output not there yet comes
+# with it, along that output's top edge.
+as_user_exec "$probe" strip --output HEADLESS-2 --edge top --thickness 20 >"$work/probe2.log" 2>&1 &
+probe2_pid=$!
+sleep 0.5
+grep -q configured "$work/probe2.log" && fail "configured with no such output: $(cat "$work/probe2.log")"
+as_user swaymsg create_output >/dev/null
+as_user swaymsg output HEADLESS-2 resolution 800x600 position 1280 0 >/dev/null
+probe2_says() { grep -qx "$1" "$work/probe2.log"; }
+wait_until 5 probe2_says "configured 800x20 scale 1 buffer 800x20" ||
+  fail "no strip on the new output: $(cat "$work/probe2.log")"
+top_strip() {
+  shot "$work/shot2.png" HEADLESS-2 && expect "$work/expected-top.png" 800 20 1 &&
+    [ "$(differing_pixels "$work/shot2.png" "$work/expected-top.png" 800x20+0+0 800x20+0+0)" = 0 ]
+}
+wait_until 5 top_strip || fail "the strip is not on the new output's top 20 rows"
+note "a strip waiting for HEADLESS-2 lies on its top 20 rows once it comes"
+# (sway 1.7 answers "output HEADLESS-2 disable" with success and leaves the
+# output active, and has no "unplug": an output going is not tried here.)
+kill -TERM "$probe2_pid"
+wait "$probe2_pid" || fail "the second probe ended badly: $(cat "$work/probe2.log")"
+
 # The output's scale: the strip is 30 logical pixels, 60 device rows at scale 2.
 as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
 wait_until 5 probe_says "configured 640x30 scale 2 buffer 1280x60" ||

@@ -64,5 +64,5 @@ start_sway() {
   sway_socket=$(compgen -G "$run_dir/sway-ipc.*.sock" | head -1)
 }
 
-# shot FILE: the whole output, device pixels
-shot() { as_user grim "$work/out/shot.png" && mv "$work/out/shot.png" "$1"; }
+# shot FILE [OUTPUT]: the whole screen, or that output, in device pixels
+shot() { as_user grim ${2:+-o "$2"} "$work/out/shot.png" && mv "$work/out/shot.png" "$1"; }
