@@ -37,9 +37,11 @@ note "sway and its bar are up"
 
 # what the probe prints, waited for
 probe_says() { grep -qx "$1" "$work/probe.log"; }
+t0=$(ms)
 as_user_exec "$probe" strip --thickness 30 >"$work/probe.log" 2>&1 &
 probe_pid=$!
 wait_until 5 probe_says "shown 1" || fail "the strip was not shown: $(cat "$work/probe.log")"
+note "the probe's first picture is on screen $(( $(ms) - t0 )) ms after its start"
 grep -qx "configured 1280x30 scale 1 buffer 1280x30" "$work/probe.log" ||
   fail "configured otherwise: $(cat "$work/probe.log")"
 
@@ -116,9 +118,11 @@ kill -TERM "$probe2_pid"
 wait "$probe2_pid" || fail "the second probe ended badly: $(cat "$work/probe2.log")"
 
 # The output's scale: the strip is 30 logical pixels, 60 device rows at scale 2.
+t0=$(ms)
 as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
 wait_until 5 probe_says "configured 640x30 scale 2 buffer 1280x60" ||
   fail "the strip did not follow the scale: $(cat "$work/probe.log")"
+note "the new scale reached the strip $(( $(ms) - t0 )) ms after swaymsg started"
 scaled_strip() {
   shot "$work/shot.png" && expect "$work/expected2.png" 1280 60 2 2 &&
     [ "$(differing_pixels "$work/shot.png" "$work/expected2.png" 1280x60+0+660 1280x60+0+0)" = 0 ]
