@@ -209,7 +209,11 @@ struct LayerStrip::Impl {
         o->described = true;
         Q_EMIT q->outputs_changed();
         if (first && wanted && !surface) create_surface();
-        if (scale_changed && o == on && configured) Q_EMIT q->configured(size, scale());
+        if (scale_changed && o == on && configured) {
+            pending = QImage();  // painted for the old scale
+            pending_damage = QRegion();
+            Q_EMIT q->configured(size, scale());
+        }
     }
 
     void output_removed(uint32_t global) {
@@ -220,7 +224,10 @@ struct LayerStrip::Impl {
         release_output(**it);
         outputs.erase(it);
         Q_EMIT q->outputs_changed();
-        if (ours) Q_EMIT q->closed();
+        if (!ours) return;
+        Q_EMIT q->closed();
+        // "The first output" is now another one, if any.
+        if (wanted && wanted_output.isEmpty() && !surface) create_surface();
     }
 
     // --- the surface -----------------------------------------------------

@@ -46,9 +46,12 @@ grep -qx "configured 1280x30 scale 1 buffer 1280x30" "$work/probe.log" ||
   fail "configured otherwise: $(cat "$work/probe.log")"
 
 # The expected picture of the strip, device pixels.
+# (a strip along a side edge, taller than wide, has its bands at top and bottom)
 expect() {  # expect FILE WIDTH HEIGHT SCALE [BOXES]
   local s=$4 draw=(-fill '#ffff00' -draw "rectangle 0,0 $((10 * $4 - 1)),$(($3 - 1))"
                    -fill '#00ffff' -draw "rectangle $(($2 - 10 * $4)),0 $(($2 - 1)),$(($3 - 1))")
+  [ "$2" -lt "$3" ] && draw=(-fill '#ffff00' -draw "rectangle 0,0 $(($2 - 1)),$((10 * $4 - 1))"
+                              -fill '#00ffff' -draw "rectangle 0,$(($3 - 10 * $4)) $(($2 - 1)),$(($3 - 1))")
   [ "${5:-0}" -ge 1 ] && draw+=(-fill '#ffffff' -draw "rectangle $((100 * s)),$((5 * s)) $((150 * s - 1)),$((15 * s - 1))")
   [ "${5:-0}" -ge 2 ] && draw+=(-fill '#0000ff' -draw "rectangle $((300 * s)),$((5 * s)) $((350 * s - 1)),$((15 * s - 1))")
   convert -size "$2x$3" xc:'#d02090' "${draw[@]}" "$1"
@@ -116,6 +119,19 @@ note "a strip waiting for HEADLESS-2 lies on its top 20 rows once it comes"
 # output active, and has no "unplug": an output going is not tried here.)
 kill -TERM "$probe2_pid"
 wait "$probe2_pid" || fail "the second probe ended badly: $(cat "$work/probe2.log")"
+# and along its left edge, the output's whole height
+as_user_exec "$probe" strip --output HEADLESS-2 --edge left --thickness 40 >"$work/probe3.log" 2>&1 &
+probe3_pid=$!
+wait_until 5 grep -qx "configured 40x600 scale 1 buffer 40x600" "$work/probe3.log" ||
+  fail "no strip along the left edge: $(cat "$work/probe3.log")"
+left_strip() {
+  shot "$work/shot2.png" HEADLESS-2 && expect "$work/expected-left.png" 40 600 1 &&
+    [ "$(differing_pixels "$work/shot2.png" "$work/expected-left.png" 40x600+0+0 40x600+0+0)" = 0 ]
+}
+wait_until 5 left_strip || fail "the strip is not on the output's left 40 columns"
+note "and along its left edge, columns 0-39, all 600 rows"
+kill -TERM "$probe3_pid"
+wait "$probe3_pid" || fail "the third probe ended badly: $(cat "$work/probe3.log")"
 
 # The output's scale: the strip is 30 logical pixels, 60 device rows at scale 2.
 t0=$(ms)
