@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The Wayland strip (LayerStrip, through layer_strip_probe) over swaybar on a
-# headless sway: the probe's picture lies exactly on the bar's 30 rows and
-# nowhere else, changes shown with the damage of the change alone arrive
-# whole, clicks on the strip reach the bar, the strip follows the output's
-# scale, and it is gone when the program ends.
+# headless sway with a bar at the bottom (30 px) and one at the top (24 px):
+# the probe's picture lies exactly on a bar's rows and nowhere else, changes
+# shown with the damage of the change alone arrive whole, clicks on the strip
+# reach the bar, a fullscreen window covers it, a strip waits for its output
+# and lies along its top or side edge, the strip follows the output's scale,
+# and it is gone when the program ends.
+# With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
+# strip, and the top with it, are left there as wayland-sway.png.
 # usage: layer_strip_sway.sh PATH/TO/layer_strip_probe
 set -euo pipefail
 probe_src=$1
@@ -25,15 +29,29 @@ bar {
         background #00aa00
         statusline #ffffff
     }
+}
+bar {
+    position top
+    height 24
+    status_command $work/status.sh
+    colors {
+        background #aa5500
+        statusline #ffffff
+    }
 }"
 
 # r g b of a pixel of the last shot
 at() { pixel "$work/shot.png" "$1" "$2"; }
 is() { [ "$(at "$1" "$2")" = "$3" ]; }
-bar_shows() { shot "$work/shot.png" && is 640 705 "0 170 0"; }
-wait_until 10 bar_shows || fail "no swaybar at the bottom: $(at 640 705)"
-cp "$work/shot.png" "$work/bare.png"
-note "sway and its bar are up"
+bar_shows() { shot "$work/shot.png" && is 640 705 "0 170 0" && is 640 12 "170 85 0"; }
+wait_until 10 bar_shows || fail "no swaybars at the bottom and top: $(at 640 705), $(at 640 12)"
+# the bars' status text comes a little after the bars: wait for a still screen
+settled() {
+  shot "$work/bare.png" && sleep 0.3 && shot "$work/shot.png" &&
+    [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x720+0+0)" = 0 ]
+}
+wait_until 10 settled || fail "the screen does not settle"
+note "sway and its bars are up (30 px at the bottom, 24 px at the top)"
 
 # what the probe prints, waited for
 probe_says() { grep -qx "$1" "$work/probe.log"; }
@@ -83,8 +101,8 @@ note "changes shown through their damage alone arrive whole"
 # A click on the strip reaches the bar beneath: the status block on the
 # bar's right part logs it.
 as_user "$probe" click 1000 705 1280 720 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
-wait_until 3 grep -q '"name": *"target"' "$clicks_log" || fail "the bar got no click through the strip"
-note "a click on the strip reached the bar: $(head -c 120 "$clicks_log")"
+wait_until 3 grep -q '"height": *30' "$clicks_log" || fail "the bar got no click through the strip: $(cat "$clicks_log")"
+note "a click on the strip reached the bar: $(grep -m1 '"height": *30' "$clicks_log" | head -c 100)"
 
 # A fullscreen window covers the strip as it covers the bar: the strip lies
 # on the top layer, beneath fullscreen windows.
@@ -153,5 +171,25 @@ kill -TERM "$probe_pid"
 wait "$probe_pid" || fail "the probe ended badly: $(cat "$work/probe.log")"
 bare_again() { shot "$work/shot.png" && [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x30+0+690)" -lt 400 ]; }
 wait_until 5 bare_again || fail "the strip stayed after the program ended"
-keep_shot wayland-sway.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660
+
+# Along the top edge, over the top bar: exactly its 24 rows, and a click
+# there reaches that bar.
+as_user_exec "$probe" strip --edge top --thickness 24 >"$work/probe4.log" 2>&1 &
+probe4_pid=$!
+wait_until 5 grep -qx "shown 1" "$work/probe4.log" || fail "no strip along the top: $(cat "$work/probe4.log")"
+top_exactly() {
+  shot "$work/shot.png" && expect "$work/expected-top24.png" 1280 24 1 &&
+    [ "$(differing_pixels "$work/shot.png" "$work/expected-top24.png" 1280x24+0+0 1280x24+0+0)" = 0 ] &&
+    [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x696+0+24)" = 0 ]
+}
+wait_until 5 top_exactly || fail "the strip does not lie exactly on the top bar's rows"
+cp "$work/shot.png" "$work/strip-top.png"
+note "along the top, the picture lies on rows 0-23, all 1280 columns, and nothing else changed"
+# (the pointer's absolute position is in the whole layout, HEADLESS-2 included)
+as_user "$probe" click 1000 12 2080 720 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
+wait_until 3 grep -q '"height": *24' "$clicks_log" || fail "the top bar got no click through the strip: $(cat "$clicks_log")"
+kill -TERM "$probe4_pid"
+wait "$probe4_pid" || fail "the top probe ended badly: $(cat "$work/probe4.log")"
+keep_shot wayland-sway.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660 \
+  "$work/strip-top.png" 1280x60+0+0
 note "layer strip over swaybar: ok"
