@@ -190,6 +190,10 @@ as_user "$probe" click 1000 12 2080 720 >"$work/click.log" 2>&1 || fail "no clic
 wait_until 3 grep -q '"height": *24' "$clicks_log" || fail "the top bar got no click through the strip: $(cat "$clicks_log")"
 kill -TERM "$probe4_pid"
 wait "$probe4_pid" || fail "the top probe ended badly: $(cat "$work/probe4.log")"
+# (a sanitizer build of the probe reports here and may still end well)
+if grep -l "runtime error\|Sanitizer" "$work"/probe*.log "$work/window.log"; then
+  fail "the probe complained: $(cat "$work"/probe*.log)"
+fi
 keep_shot wayland-sway.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660 \
   "$work/strip-top.png" 1280x60+0+0
 note "layer strip over swaybar: ok"
