@@ -69,6 +69,7 @@ struct LayerStrip::Impl {
     uint32_t compositor_version = 0;
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* shell = nullptr;
+    uint32_t shell_version = 0;
     wl_callback* globals_sync = nullptr;
     bool globals_known = false;
     bool failed = false;
@@ -127,7 +128,9 @@ struct LayerStrip::Impl {
         outputs.clear();
         if (globals_sync) wl_callback_destroy(globals_sync);
         globals_sync = nullptr;
-        if (shell) zwlr_layer_shell_v1_destroy(shell);
+        // The shell's destroy request came with version 3: before, only the proxy goes.
+        if (shell && shell_version >= 3) zwlr_layer_shell_v1_destroy(shell);
+        else if (shell) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(shell));
         shell = nullptr;
         if (shm) wl_shm_destroy(shm);
         shm = nullptr;
@@ -430,8 +433,9 @@ struct LayerStrip::Impl {
         } else if (iface == wl_shm_interface.name && !d->shm) {
             d->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
         } else if (iface == zwlr_layer_shell_v1_interface.name && !d->shell) {
-            d->shell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(
-                registry, name, &zwlr_layer_shell_v1_interface, std::min(version, kLayerShellVersion)));
+            d->shell_version = std::min(version, kLayerShellVersion);
+            d->shell = static_cast<zwlr_layer_shell_v1*>(
+                wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, d->shell_version));
         } else if (iface == wl_output_interface.name && version >= 2) {
             auto o = std::make_unique<OutputEntry>();
             o->global = name;
