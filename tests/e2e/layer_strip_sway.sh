@@ -56,7 +56,8 @@ note "sway and its bars are up (30 px at the bottom, 24 px at the top)"
 # what the probe prints, waited for
 probe_says() { grep -qx "$1" "$work/probe.log"; }
 t0=$(ms)
-as_user_exec "$probe" strip --thickness 30 >"$work/probe.log" 2>&1 &
+# (libwayland writes the requests it sends to standard error: probe.wire)
+as_user_exec env WAYLAND_DEBUG=client "$probe" strip --thickness 30 >"$work/probe.log" 2>"$work/probe.wire" &
 probe_pid=$!
 wait_until 5 probe_says "shown 1" || fail "the strip was not shown: $(cat "$work/probe.log")"
 note "the probe's first picture is on screen $(( $(ms) - t0 )) ms after its start"
@@ -90,13 +91,23 @@ note "the picture lies on rows 690-719, all 1280 columns, and nothing else chang
 
 # Changes with the damage of the change alone: the second one may land in
 # the other buffer, which must carry the first change too.
+# At rest the strip sends the compositor nothing.
+sleep 0.3
+sent=$(grep -c -- ' -> ' "$work/probe.wire")
+sleep 1
+[ "$(grep -c -- ' -> ' "$work/probe.wire")" = "$sent" ] || fail "the strip talks to the compositor at rest"
+damages() { grep -o 'damage_buffer([0-9, ]*)' "$work/probe.wire" | tr '\n' ' '; }
+[ "$(damages)" = "damage_buffer(0, 0, 1280, 30) " ] || fail "the first picture was not damaged whole: $(damages)"
 for boxes in 1 2; do
   kill -USR1 "$probe_pid"
   wait_until 5 probe_says "shown $((boxes + 1))" || fail "change $boxes was not shown: $(cat "$work/probe.log")"
   shot "$work/shot.png"
   strip_exactly "$boxes" || fail "change $boxes did not arrive whole"
 done
-note "changes shown through their damage alone arrive whole"
+[ "$(damages)" = "damage_buffer(0, 0, 1280, 30) damage_buffer(100, 5, 50, 10) damage_buffer(300, 5, 50, 10) " ] ||
+  fail "the changes were not damaged alone: $(damages)"
+note "changes sent with the damage of the change alone (damage_buffer 50x10) arrive whole" \
+  "($(grep -c 'create_buffer(' "$work/probe.wire") shared-memory buffers made for 3 pictures)"
 
 # A click on the strip reaches the bar beneath: the status block on the
 # bar's right part logs it.
@@ -191,7 +202,7 @@ wait_until 3 grep -q '"height": *24' "$clicks_log" || fail "the top bar got no c
 kill -TERM "$probe4_pid"
 wait "$probe4_pid" || fail "the top probe ended badly: $(cat "$work/probe4.log")"
 # (a sanitizer build of the probe reports here and may still end well)
-if grep -l "runtime error\|Sanitizer" "$work"/probe*.log "$work/window.log"; then
+if grep -l "runtime error\|Sanitizer" "$work"/probe*.log "$work/probe.wire" "$work/window.log"; then
   fail "the probe complained: $(cat "$work"/probe*.log)"
 fi
 keep_shot wayland-sway.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660 \
