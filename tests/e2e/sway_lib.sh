@@ -43,6 +43,7 @@ as_user() { (as_user_exec "$@"); }
 
 start_sway() {
   trap sway_cleanup EXIT
+  trap 'exit 1' TERM INT  # ended from outside (a test's timeout): clean up all the same
   chmod 755 "$work"
   mkdir -p "$run_dir" "$work/home" "$work/out"
   chmod 700 "$run_dir"
