@@ -96,6 +96,14 @@ struct LayerStrip::Impl {
     QImage pending;  // a picture waiting for the frame callback or a free buffer
     QRegion pending_damage;
 
+    // What measure() asked for, and its surface while it exists.
+    bool measuring = false;
+    QString measured_output;
+    OutputEntry* measure_on = nullptr;
+    wl_surface* measure_surface = nullptr;
+    zwlr_layer_surface_v1* measure_layer = nullptr;
+    QSize usable;
+
     ~Impl() { disconnect(); }
 
     int scale() const { return on ? std::max(1, on->now.scale) : 1; }
@@ -124,6 +132,7 @@ struct LayerStrip::Impl {
 
     void disconnect() {
         destroy_surface();
+        destroy_measure();
         for (auto& o : outputs) release_output(*o);
         outputs.clear();
         if (globals_sync) wl_callback_destroy(globals_sync);
@@ -184,6 +193,7 @@ struct LayerStrip::Impl {
         // Requests on a failed connection go nowhere; the proxies are freed.
         const bool had_surface = surface != nullptr;
         destroy_surface();
+        destroy_measure();
         Q_EMIT q->lost();
         if (had_surface) Q_EMIT q->closed();
     }
@@ -212,6 +222,7 @@ struct LayerStrip::Impl {
         o->described = true;
         Q_EMIT q->outputs_changed();
         if (first && wanted && !surface) create_surface();
+        if (first && measuring && !measure_surface) create_measure();
         if (scale_changed && o == on && configured) {
             pending = QImage();  // painted for the old scale
             pending_damage = QRegion();
@@ -223,10 +234,16 @@ struct LayerStrip::Impl {
         auto it = std::find_if(outputs.begin(), outputs.end(), [&](auto& o) { return o->global == global; });
         if (it == outputs.end()) return;
         const bool ours = it->get() == on;
+        const bool measured = it->get() == measure_on;
         if (ours) destroy_surface();
+        if (measured) destroy_measure();
         release_output(**it);
         outputs.erase(it);
         Q_EMIT q->outputs_changed();
+        if (measured) {
+            Q_EMIT q->usable_size_changed(QSize());
+            if (measuring && measured_output.isEmpty()) create_measure();
+        }
         if (!ours) return;
         Q_EMIT q->closed();
         // "The first output" is now another one, if any.
@@ -314,6 +331,59 @@ struct LayerStrip::Impl {
         destroy_surface();
         flush();
         Q_EMIT q->closed();
+    }
+
+    // --- the measuring surface -------------------------------------------
+
+    void create_measure() {
+        destroy_measure();
+        if (!measuring || !globals_known || !compositor || !shell) return;
+        measure_on = find_output(measured_output);
+        if (!measure_on) return;  // comes when the output does
+        measure_surface = wl_compositor_create_surface(compositor);
+        wl_region* nothing = wl_compositor_create_region(compositor);
+        wl_surface_set_input_region(measure_surface, nothing);
+        wl_region_destroy(nothing);
+        measure_layer = zwlr_layer_shell_v1_get_layer_surface(shell, measure_surface, measure_on->output,
+                                                              ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                              "lumistrip-measure");
+        zwlr_layer_surface_v1_add_listener(measure_layer, &measure_listener, this);
+        zwlr_layer_surface_v1_set_anchor(measure_layer,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_size(measure_layer, 0, 0);
+        // 0: kept out of the others' exclusive zones, reserving nothing itself.
+        zwlr_layer_surface_v1_set_exclusive_zone(measure_layer, 0);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(measure_layer,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        // Never given a buffer, it is never mapped and never drawn.
+        wl_surface_commit(measure_surface);
+        flush();
+    }
+
+    void destroy_measure() {
+        if (measure_layer) zwlr_layer_surface_v1_destroy(measure_layer);
+        measure_layer = nullptr;
+        if (measure_surface) wl_surface_destroy(measure_surface);
+        measure_surface = nullptr;
+        measure_on = nullptr;
+        usable = QSize();
+    }
+
+    void measure_configure(uint32_t serial, uint32_t width, uint32_t height) {
+        zwlr_layer_surface_v1_ack_configure(measure_layer, serial);
+        wl_surface_commit(measure_surface);  // still without a buffer
+        flush();
+        const QSize now(static_cast<int>(width), static_cast<int>(height));
+        if (now == usable) return;
+        usable = now;
+        Q_EMIT q->usable_size_changed(usable);
+    }
+
+    void measure_closed() {
+        destroy_measure();
+        flush();
+        Q_EMIT q->usable_size_changed(QSize());
     }
 
     // --- pictures --------------------------------------------------------
@@ -459,6 +529,7 @@ struct LayerStrip::Impl {
         d->globals_known = true;
         Q_EMIT d->q->ready();
         if (d->wanted && !d->surface) d->create_surface();
+        if (d->measuring && !d->measure_surface) d->create_measure();
     }
 
     static constexpr wl_callback_listener globals_sync_listener = {on_globals_known};
@@ -508,6 +579,17 @@ struct LayerStrip::Impl {
     static void on_layer_closed(void* data, zwlr_layer_surface_v1*) { static_cast<Impl*>(data)->layer_closed(); }
 
     static constexpr zwlr_layer_surface_v1_listener layer_surface_listener = {on_layer_configure, on_layer_closed};
+
+    static void on_measure_configure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t width,
+                                     uint32_t height) {
+        static_cast<Impl*>(data)->measure_configure(serial, width, height);
+    }
+
+    static void on_measure_closed(void* data, zwlr_layer_surface_v1*) {
+        static_cast<Impl*>(data)->measure_closed();
+    }
+
+    static constexpr zwlr_layer_surface_v1_listener measure_listener = {on_measure_configure, on_measure_closed};
 
     static void on_frame_done(void* data, wl_callback* callback, uint32_t) {
         auto* d = static_cast<Impl*>(data);
@@ -564,6 +646,21 @@ void LayerStrip::remove() {
     d_->destroy_surface();
     d_->flush();
 }
+
+void LayerStrip::measure(const QString& output) {
+    d_->measuring = true;
+    d_->measured_output = output;
+    if (connected()) d_->create_measure();
+}
+
+void LayerStrip::stop_measuring() {
+    d_->measuring = false;
+    if (!connected()) return;
+    d_->destroy_measure();
+    d_->flush();
+}
+
+QSize LayerStrip::usable_size() const { return d_->usable; }
 
 bool LayerStrip::is_configured() const { return d_->surface && d_->configured; }
 QSize LayerStrip::size() const { return d_->size; }

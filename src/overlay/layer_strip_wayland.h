@@ -84,6 +84,18 @@ public:
     // The connector name of the output the strip is on (empty while none).
     QString output_name() const;
 
+    // The part of an output (empty: the first) that the panels leave free,
+    // in logical pixels: a surface that never shows anything is kept on the
+    // background layer, anchored to every edge, and the compositor sizes it
+    // to the output minus the other layer surfaces' exclusive zones, anew
+    // whenever a panel changes height, hides or goes. A panel's thickness is
+    // the output's logical size minus this; which edge it lies on this does
+    // not tell. Independent of place(), on the same connection.
+    void measure(const QString& output);
+    void stop_measuring();
+    // Empty until the compositor has sized the measuring surface.
+    QSize usable_size() const;
+
 Q_SIGNALS:
     // The compositor's globals are known: supported() answers from now on.
     void ready();
@@ -93,6 +105,8 @@ Q_SIGNALS:
     // for the next one (its frame callback).
     void shown();
     void outputs_changed();
+    // A new usable_size() (empty: the measured output went).
+    void usable_size_changed(QSize size);
     // The connection failed (the compositor went away or a protocol error).
     void lost();
 

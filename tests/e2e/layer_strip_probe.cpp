@@ -13,6 +13,9 @@
 //       SIGUSR1 adds a box with damage for that box alone: first a white one
 //       at logical (100,5) 50x10, then a blue one at (300,5) 50x10, then
 //       nothing more. Also prints "closed", "outputs N", "lost".
+//   layer_strip_probe measure [--output NAME]
+//       Prints "usable WxH" each time the part of the output that the panels
+//       leave free changes (LayerStrip::measure), until ended.
 //   layer_strip_probe window RRGGBB [--fullscreen]
 //       An ordinary window (xdg-shell) of that colour, asking to be
 //       fullscreen when told; prints "window WxH" each time it is drawn.
@@ -291,6 +294,27 @@ int run_window(const char* colour, bool fullscreen) {
     return 0;
 }
 
+int run_measure(QCoreApplication& app, const QStringList& args) {
+    LayerStrip strip;
+    if (!strip.connected()) {
+        say("no wayland connection");
+        return 1;
+    }
+    QObject::connect(&strip, &LayerStrip::usable_size_changed,
+                     [](QSize size) { say(QString("usable %1x%2").arg(size.width()).arg(size.height())); });
+    QObject::connect(&strip, &LayerStrip::lost, [&] {
+        say("lost");
+        app.exit(1);
+    });
+    strip.measure(args.size() >= 2 && args[0] == "--output" ? args[1] : QString());
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (g_stop) app.quit();
+    });
+    tick.start(20);
+    return app.exec();
+}
+
 int run_outputs(QCoreApplication& app) {
     LayerStrip strip;
     if (!strip.connected()) {
@@ -326,6 +350,8 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(2);
     if (mode == "outputs") return run_outputs(app);
     if (mode == "strip") return run_strip(app, args);
-    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | click X Y WIDTH HEIGHT\n");
+    if (mode == "measure") return run_measure(app, args);
+    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | window RRGGBB "
+                 "[--fullscreen] | click X Y WIDTH HEIGHT\n");
     return 2;
 }

@@ -5,7 +5,8 @@
 # shown with the damage of the change alone arrive whole, clicks on the strip
 # reach the bar, a fullscreen window covers it, a strip waits for its output
 # and lies along its top or side edge, the strip follows the output's scale,
-# and it is gone when the program ends.
+# it is gone when the program ends, and the part of the output the bars leave
+# free is measured as the bars change.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip, and the top with it, are left there as wayland-sway.png.
 # usage: layer_strip_sway.sh PATH/TO/layer_strip_probe
@@ -201,6 +202,24 @@ as_user "$probe" click 1000 12 2080 720 >"$work/click.log" 2>&1 || fail "no clic
 wait_until 3 grep -q '"height": *24' "$clicks_log" || fail "the top bar got no click through the strip: $(cat "$clicks_log")"
 kill -TERM "$probe4_pid"
 wait "$probe4_pid" || fail "the top probe ended badly: $(cat "$work/probe4.log")"
+# The part of the output the bars leave free, followed as they change.
+as_user_exec "$probe" measure --output HEADLESS-1 >"$work/probe5.log" 2>&1 &
+probe5_pid=$!
+usable_now() { [ "$(tail -1 "$work/probe5.log")" = "usable $1" ]; }
+wait_until 5 usable_now 1280x666 || fail "not measured as 720 - 30 - 24 rows: $(cat "$work/probe5.log")"
+note "measured: 1280x666 free under a 30 px and a 24 px bar"
+for change in "bar-0 height 40:1280x656:the bottom bar 40 px high" "bar-1 mode hide:1280x680:the top bar hidden" \
+              "bar-1 mode dock:1280x656:the top bar back"; do
+  IFS=: read -r command size what <<<"$change"
+  t0=$(ms)
+  # shellcheck disable=SC2086
+  as_user swaymsg bar $command >/dev/null
+  wait_until 5 usable_now "$size" || fail "$what: not measured as $size: $(cat "$work/probe5.log")"
+  note "$what: $size after $(( $(ms) - t0 )) ms"
+done
+kill -TERM "$probe5_pid"
+wait "$probe5_pid" || fail "the measuring probe ended badly: $(cat "$work/probe5.log")"
+
 # (a sanitizer build of the probe reports here and may still end well)
 if grep -l "runtime error\|Sanitizer" "$work"/probe*.log "$work/probe.wire" "$work/window.log"; then
   fail "the probe complained: $(cat "$work"/probe*.log)"
