@@ -14,6 +14,9 @@ packages=(
   qtbase5-dev libx11-dev libxrandr-dev libxfixes-dev nlohmann-json3-dev
   qt5-image-formats-plugins
   libfftw3-dev libpulse-dev portaudio19-dev
+  # the strip as a Wayland layer surface: libwayland-client, wayland-scanner
+  # and the wlr-layer-shell protocol's XML (carried by this package in Debian 12)
+  libwayland-dev libwayland-bin librust-wayland-protocols-dev
 )
 windows=(g++-mingw-w64-x86-64-posix libgtest-dev dpkg-dev nsis zip unzip)
 # CPack's Debian package: dpkg-shlibdeps works out its Depends, file finds the
@@ -42,6 +45,8 @@ if [ "${1:-}" = "--test" ]; then
     pulseaudio pulseaudio-utils sox
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
+    # a headless Wayland compositor with its bar, and its screenshots
+    sway grim
   )
 fi
 
