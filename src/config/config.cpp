@@ -157,17 +157,28 @@ double json_to_real(const JsonValue& v, double fallback) {
 
 // ---------------------------------------------------------------------------
 
-Config load_config() {
-    QFile file(CONFIG_FILE);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return Config();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return Config();
-    return config_from_text(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+namespace {
+
+Config defaults_only(std::vector<std::string>* defaulted) {
+    Config cfg;
+    if (defaulted)
+        for (const auto& member : DEFAULT_CONFIG.items()) defaulted->push_back(member.key());
+    return cfg;
 }
 
-Config config_from_text(std::string_view text) {
+}  // namespace
+
+Config load_config(std::vector<std::string>* defaulted) {
+    QFile file(CONFIG_FILE);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return defaults_only(defaulted);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return defaults_only(defaulted);
+    return config_from_text(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), defaulted);
+}
+
+Config config_from_text(std::string_view text, std::vector<std::string>* defaulted) {
     std::optional<JsonValue> parsed = parse_json_text(text);
-    if (!parsed || !parsed->is_object()) return Config();
+    if (!parsed || !parsed->is_object()) return defaults_only(defaulted);
 
     // One pass over the file's members with the default keys in a hash map:
     // Config::set would search the whole map for every member, and a large
@@ -183,14 +194,21 @@ Config config_from_text(std::string_view text) {
     std::unordered_map<std::string_view, std::size_t> default_place;
     default_place.reserve(out.size());
     for (std::size_t i = 0; i < out.size(); ++i) default_place.emplace(out[i].first, i);
+    const std::size_t default_count = out.size();
+    std::vector<bool> set_by_file(default_count, false);
     // The reader gives each key once, so a key that is no default is new.
     for (auto& [key, value] : in) {
         const auto found = default_place.find(key);
-        if (found != default_place.end())
+        if (found != default_place.end()) {
             out[found->second].second = std::move(value);
-        else
+            set_by_file[found->second] = true;
+        } else {
             out.emplace_back(key, std::move(value));
+        }
     }
+    if (defaulted)
+        for (std::size_t i = 0; i < default_count; ++i)
+            if (!set_by_file[i]) defaulted->push_back(out[i].first);
     return Config(std::move(merged));
 }
 

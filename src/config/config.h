@@ -87,14 +87,15 @@ int json_to_int(const JsonValue& v, int fallback, int lowest, int highest);
 double json_to_real(const JsonValue& v, double fallback);
 
 // Reads CONFIG_FILE once: the file's members merged over the defaults, or the
-// defaults alone when the file is missing or unreadable.
-Config load_config();
+// defaults alone when the file is missing or unreadable. `defaulted`, when
+// given, receives the default keys the file did not set.
+Config load_config(std::vector<std::string>* defaulted = nullptr);
 
 // What load_config makes of the file's text: its members merged over the
 // defaults (a default key keeps its place and takes the file's value, other
 // keys follow in file order), or the defaults alone when the text is not one
 // JSON object. Linear in the number of members.
-Config config_from_text(std::string_view text);
+Config config_from_text(std::string_view text, std::vector<std::string>* defaulted = nullptr);
 
 // Writes the whole of cfg to CONFIG_FILE, atomically: a failed write leaves
 // the previous file intact, says so in one line on standard output and

@@ -24,6 +24,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace lumistrip {
@@ -44,11 +45,13 @@ TrayApp::TrayApp(int& argc, char** argv) {
     // Only "Exit" ends the program; closing the settings window must not.
     app->setQuitOnLastWindowClosed(false);
 
-    // Where the dark box forces nothing on the desktop, a new configuration
-    // starts from the desktop's own look.
-    if (const std::optional<bool> dark = desktop_prefers_dark())
-        DEFAULT_CONFIG[keys::force_dark_mode.name] = *dark;
-    cfg = load_config();
+    std::vector<std::string> defaulted;
+    cfg = load_config(&defaulted);
+    // Where the dark box forces nothing on the desktop, a configuration with
+    // no value for it starts from the desktop's own look; the desktop is
+    // asked only then.
+    if (std::find(defaulted.begin(), defaulted.end(), keys::force_dark_mode.name) != defaulted.end())
+        if (const std::optional<bool> dark = desktop_prefers_dark()) cfg.set(keys::force_dark_mode.name, *dark);
     settings = std::make_unique<Settings>(cfg);
     if (settings->get(keys::force_dark_mode))
         theme_manager.apply_dark_mode();

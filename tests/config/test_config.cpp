@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cmath>
 #include <iostream>
@@ -79,6 +81,23 @@ private Q_SLOTS:
         const Config cfg = load_config();
         QCOMPARE(cfg.snapshot(), DEFAULT_CONFIG);
         QVERIFY(!QFile::exists(CONFIG_FILE));
+    }
+
+    // The default keys a file did not set are named, so a caller can fill
+    // them from elsewhere; text that is no object sets none.
+    void defaulted_keys_are_the_ones_the_file_left_out() {
+        std::vector<std::string> defaulted;
+        config_from_text(R"({"opacity": 0.3, "not_a_default": 1})", &defaulted);
+        const auto has = [&](const char* key) {
+            return std::find(defaulted.begin(), defaulted.end(), key) != defaulted.end();
+        };
+        QVERIFY(!has("opacity"));
+        QVERIFY(!has("not_a_default"));
+        QVERIFY(has("force_dark_mode"));
+        QCOMPARE(defaulted.size(), DEFAULT_CONFIG.size() - 1);
+        defaulted.clear();
+        config_from_text("[1, 2]", &defaulted);
+        QCOMPARE(defaulted.size(), DEFAULT_CONFIG.size());
     }
 
     void default_picture_follows_cats_gif_at_start() {
