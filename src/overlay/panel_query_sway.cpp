@@ -1,0 +1,7 @@
+#include "overlay/wayland_panels.h"
+
+namespace lumistrip {
+
+std::unique_ptr<PanelQuery> make_sway_panel_query() { return nullptr; }
+
+}  // namespace lumistrip
