@@ -21,12 +21,17 @@ namespace lumistrip {
 enum class DisplayMode { Stretch, Fit, Tile, Mirror, Seamless };
 enum class VizTheme { Default, Gradient, Step, Dots, Wave, Mirror, RgbCycle };
 enum class Animal { Cat, Parrot, Horse };
+// The edge of its output a panel lies along on Wayland: Automatic takes what
+// the compositor tells (the bottom where it tells nothing); the others
+// override it. X11 and Windows find the edge themselves.
+enum class PanelEdgeChoice { Automatic, Bottom, Top, Left, Right };
 
 // The stored names, in the order the settings window offers them; an
 // enumerator's value is its index here.
 inline constexpr std::array<const char*, 5> DISPLAY_MODE_NAMES{"Stretch", "Fit", "Tile", "Mirror", "Seamless"};
 inline constexpr std::array<const char*, 7> VIZ_THEME_NAMES{"Default", "Gradient", "Step", "Dots",
                                                             "Wave",    "Mirror",   "RGB Cycle"};
+inline constexpr std::array<const char*, 5> PANEL_EDGE_NAMES{"Automatic", "Bottom", "Top", "Left", "Right"};
 static_assert(ANIMALS.size() == 3, "one Animal per entry of ANIMALS");
 
 namespace key {
@@ -139,6 +144,8 @@ inline constexpr key::Choice<Animal, 3> pet_animal{"pet_animal", &ANIMALS, Anima
 inline constexpr key::Bool pet_tint_enabled{"pet_tint_enabled", false};
 inline constexpr key::Colour pet_tint_color{"pet_tint_color", "#9F5DFF"};
 inline constexpr key::Int pet_tint_opacity{"pet_tint_opacity", 50, 0, 100};
+inline constexpr key::Choice<PanelEdgeChoice, 5> panel_edge{"panel_edge", &PANEL_EDGE_NAMES,
+                                                            PanelEdgeChoice::Automatic, PanelEdgeChoice::Automatic};
 }  // namespace keys
 
 // Every key, in the file's order: DEFAULT_CONFIG is made from this list.
@@ -148,7 +155,7 @@ inline constexpr std::tuple ALL_KEYS{
     keys::bg_y_offset,       keys::viz_enabled,      keys::viz_color,          keys::viz_opacity,
     keys::viz_sensitivity,   keys::viz_bars,         keys::viz_position,       keys::viz_width,
     keys::viz_height,        keys::viz_theme,        keys::pet_enabled,        keys::pet_animal,
-    keys::pet_tint_enabled,  keys::pet_tint_color,   keys::pet_tint_opacity,
+    keys::pet_tint_enabled,  keys::pet_tint_color,   keys::pet_tint_opacity,   keys::panel_edge,
 };
 
 // The default table: every key of ALL_KEYS with its default.

@@ -610,7 +610,7 @@ struct LayerStrip::Impl {
     static constexpr wl_buffer_listener buffer_listener = {on_buffer_release};
 };
 
-LayerStrip::LayerStrip(QObject* parent) : QObject(parent), d_(std::make_unique<Impl>()) {
+LayerStrip::LayerStrip(QObject* parent) : PictureSurface(parent), d_(std::make_unique<Impl>()) {
     d_->q = this;
     d_->connect_to_compositor();
 }

@@ -21,6 +21,7 @@
 // went, say); outputs_changed() tells outputs came, went or changed. A place()
 // on an output that is not there yet takes effect when it comes.
 
+#include "overlay/picture_surface.h"
 #include "overlay/taskbar.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@
 
 namespace lumistrip {
 
-class LayerStrip : public QObject {
+class LayerStrip final : public PictureSurface {
     Q_OBJECT
 public:
     // The layer-shell layers the strip may lie on (values as the protocol's).
@@ -66,12 +67,12 @@ public:
     void remove();
 
     // Whether the compositor has sized the strip (and it is not closed).
-    bool is_configured() const;
+    bool is_configured() const override;
     // Its size in logical pixels, and the output's scale.
-    QSize size() const;
-    int scale() const;
+    QSize size() const override;
+    int scale() const override;
     // The size show() expects: size() times scale(), device pixels.
-    QSize buffer_size() const;
+    QSize buffer_size() const override;
 
     // Shows `image` (of buffer_size(); any format, premultiplied ARGB32 is
     // copied as it is) where `damage` (device pixels) changed since the last
@@ -79,7 +80,7 @@ public:
     // the strip is not configured or the size is not buffer_size(). Pictures
     // given faster than the compositor takes them are merged: the last one is
     // shown with the union of their damage.
-    bool show(const QImage& image, const QRegion& damage = QRegion());
+    bool show(const QImage& image, const QRegion& damage = QRegion()) override;
 
     // The connector name of the output the strip is on (empty while none).
     QString output_name() const;
@@ -99,11 +100,8 @@ public:
 Q_SIGNALS:
     // The compositor's globals are known: supported() answers from now on.
     void ready();
-    void configured(QSize size, int scale);
-    void closed();
-    // The last picture given to show() is on screen: the compositor asked
-    // for the next one (its frame callback).
-    void shown();
+    // configured(), closed() and shown() come from PictureSurface; shown()
+    // is the compositor's frame callback for the last picture.
     void outputs_changed();
     // A new usable_size() (empty: the measured output went).
     void usable_size_changed(QSize size);

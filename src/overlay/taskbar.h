@@ -28,6 +28,8 @@
 
 namespace lumistrip {
 
+class PictureSurface;  // overlay/picture_surface.h (Qt)
+
 // A taskbar rectangle in screen pixels; right and bottom are exclusive.
 struct TaskbarRect {
     long left = 0;
@@ -86,6 +88,10 @@ public:
     // The edge of its monitor the taskbar lies along, as the last
     // get_taskbar_rect() saw it: the overlay lays itself out along it.
     virtual TaskbarEdge taskbar_edge() { return TaskbarEdge::bottom; }
+    // Where the window system takes the overlay's pixels as pictures (a
+    // Wayland layer surface) rather than from its window, that surface, as
+    // the last get_taskbar_rect() found it; null where the window is the way.
+    virtual PictureSurface* picture_surface() { return nullptr; }
 };
 
 // The platform's layer when a window system is present, otherwise a layer
@@ -261,6 +267,15 @@ public:
     // with opaque pixels. Always true on Windows (DWM composes at all times
     // since Windows 8).
     virtual bool compositing() const { return true; }
+    // False where the window system offers no way at all to lie over a panel
+    // (a Wayland compositor without the layer shell).
+    virtual bool overlays_supported() const { return true; }
+    // The surface that shows the overlay of that taskbar where one is made
+    // for it (Wayland), else null; it lives as long as the taskbar does.
+    virtual PictureSurface* surface(std::uintptr_t taskbar) {
+        (void)taskbar;
+        return nullptr;
+    }
     // The taskbar with that id among taskbars(), or null.
     const TrackedTaskbar* find(std::uintptr_t id) const;
 };

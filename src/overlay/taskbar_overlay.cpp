@@ -1,6 +1,7 @@
 #include "overlay/taskbar_overlay.h"
 
 #include "overlay/panel_edge.h"
+#include "overlay/picture_surface.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -51,7 +52,7 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     if (settings_.get(keys::overlay_enabled) || !tick_rests_while_switched_off()) reposition_timer_->start(100);
 
     // Every frame of a running GIF is a new picture to show.
-    connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&QWidget::update));
+    connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&TaskbarOverlay::repaint_later));
     connect(&settings_, &Settings::changed, this, &TaskbarOverlay::follow_setting);
 
     hide();
@@ -69,7 +70,7 @@ void TaskbarOverlay::read_picture_settings(const Config& cfg) {
 void TaskbarOverlay::set_config(Config& cfg) {
     read_picture_settings(cfg);
     bars_.set_bar_count(static_cast<std::size_t>(read(cfg, keys::viz_bars)));
-    update();
+    repaint_later();
 }
 
 void TaskbarOverlay::follow_setting(const QString& key) {
@@ -79,10 +80,10 @@ void TaskbarOverlay::follow_setting(const QString& key) {
         load_file(settings_.get(keys::file_path));
     } else if (is(key, keys::display_mode) || is(key, keys::bg_x_offset) || is(key, keys::bg_y_offset)) {
         read_picture_settings(settings_.config());
-        update();
+        repaint_later();
     } else if (is(key, keys::viz_bars)) {
         bars_.set_bar_count(static_cast<std::size_t>(settings_.get(keys::viz_bars)));
-        update();
+        repaint_later();
     } else if (is(key, keys::overlay_enabled)) {
         // Switched off, nothing is tracked: the program sleeps until it is on again.
         if (settings_.get(keys::overlay_enabled)) {
@@ -96,14 +97,14 @@ void TaskbarOverlay::follow_setting(const QString& key) {
                is(key, keys::viz_opacity) || is(key, keys::viz_theme) || is(key, keys::viz_position) ||
                is(key, keys::viz_width) || is(key, keys::viz_height)) {
         // Read at every paint; nothing kept depends on them.
-        update();
+        repaint_later();
     }
 }
 
 void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     bars_.set_heights(data);
     // Hidden or without bars, nothing is painted, and nothing smoothed.
-    if (!isVisible() || !settings_.get(keys::viz_enabled)) return;
+    if (!showing() || !settings_.get(keys::viz_enabled)) return;
     const QSize area = strip();
     const QRegion changes = bars_.next_changes(area, read_bar_style(settings_.config()));
     if (changes.isEmpty() && !bars_pending_) {
@@ -114,12 +115,12 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     }
     // Only what moves; a repaint already asked for grows by it.
     bars_pending_ = true;
-    update(strip_region_to_window(changes, area, edge_));
+    repaint_later(strip_region_to_window(changes, area, edge_));
 }
 
 void TaskbarOverlay::load_file(const QString& path) {
     picture_->load_file(path);
-    update();
+    repaint_later();
 }
 
 void TaskbarOverlay::apply_settings() {
@@ -128,29 +129,164 @@ void TaskbarOverlay::apply_settings() {
     load_file(settings_.get(keys::file_path));
 }
 
-void TaskbarOverlay::set_opacity(double value) { setWindowOpacity(value); }
-
-void TaskbarOverlay::show_overlay() {
-    show();
-    reposition_to_taskbar();
-    layer_->make_window_clickthrough(static_cast<std::uintptr_t>(winId()));
+void TaskbarOverlay::set_opacity(double value) {
+    const bool changed = value != opacity_;
+    opacity_ = value;
+    setWindowOpacity(value);
+    // A surface has no opacity of its own: it is in every pixel.
+    if (uses_surface_ && changed) repaint_later();
 }
 
-void TaskbarOverlay::hide_overlay() { hide(); }
+void TaskbarOverlay::show_overlay() {
+    // Shown by the tick once its taskbar is found: on Wayland the window
+    // must not come up before the tick says a surface shows it instead.
+    reposition_to_taskbar();
+    if (!uses_surface_) {
+        if (!isVisible()) show();
+        layer_->make_window_clickthrough(static_cast<std::uintptr_t>(winId()));
+    }
+}
+
+void TaskbarOverlay::hide_overlay() { set_shown(false); }
+
+bool TaskbarOverlay::showing() const { return uses_surface_ ? surface_shown_ : isVisible(); }
+
+void TaskbarOverlay::set_shown(bool shown) {
+    if (!uses_surface_) {
+        setVisible(shown);
+        return;
+    }
+    if (shown == surface_shown_) return;
+    surface_shown_ = shown;
+    picture_->set_running(shown);
+    if (shown) {
+        repaint_later();
+    } else if (surface_ && surface_->is_configured() && !surface_image_.isNull()) {
+        // Nothing left on screen until shown again.
+        surface_image_.fill(Qt::transparent);
+        surface_busy_ = surface_->show(surface_image_);
+    }
+}
+
+void TaskbarOverlay::use_surface(PictureSurface* surface) {
+    if (surface == surface_) return;
+    if (surface_) disconnect(surface_, nullptr, this, nullptr);
+    surface_ = surface;
+    surface_busy_ = false;
+    surface_image_ = QImage();
+    if (!surface) return;
+    if (!uses_surface_) {
+        uses_surface_ = true;
+        const bool was_shown = isVisible();
+        hide();
+        surface_shown_ = false;
+        set_shown(was_shown);
+    }
+    connect(surface, &PictureSurface::configured, this, [this] {
+        surface_busy_ = false;
+        repaint_later();
+    });
+    connect(surface, &PictureSurface::shown, this, [this] {
+        surface_busy_ = false;
+        if (!surface_damage_.isEmpty()) paint_surface();
+    });
+    connect(surface, &PictureSurface::closed, this, [this] { surface_busy_ = false; });
+    repaint_later();
+}
+
+QSize TaskbarOverlay::window_size() const {
+    if (uses_surface_) return surface_ ? surface_->size() : QSize();
+    return size();
+}
+
+void TaskbarOverlay::repaint_later(const QRegion& region) {
+    if (!uses_surface_) {
+        update(region);
+        return;
+    }
+    surface_damage_ += region;
+    if (surface_paint_posted_ || surface_busy_) return;
+    surface_paint_posted_ = true;
+    // One picture for every change made before the event loop turns.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            surface_paint_posted_ = false;
+            paint_surface();
+        },
+        Qt::QueuedConnection);
+}
+
+void TaskbarOverlay::repaint_later() {
+    if (!uses_surface_) {
+        update();
+        return;
+    }
+    repaint_later(QRect(QPoint(), window_size()));
+}
+
+void TaskbarOverlay::paint_surface() {
+    if (!surface_ || !surface_shown_ || surface_busy_ || !surface_->is_configured()) return;
+    const QSize window = surface_->size();
+    const int scale = surface_->scale();
+    const QSize pixels = surface_->buffer_size();
+    if (window.isEmpty()) return;
+    if (surface_image_.size() != pixels) {
+        surface_image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        surface_damage_ = QRect(QPoint(), window);
+    }
+    const QRegion region = surface_damage_ & QRect(QPoint(), window);
+    surface_damage_ = QRegion();
+    if (region.isEmpty()) return;
+    bars_pending_ = false;
+
+    // The scale is whole: every logical pixel is scale x scale device pixels.
+    QRegion device;
+    for (const QRect& r : region) device += QRect(r.topLeft() * scale, r.size() * scale);
+    for (const QRect& d : device)
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::memset(reinterpret_cast<quint32*>(surface_image_.scanLine(y)) + d.left(), 0,
+                        static_cast<std::size_t>(d.width()) * 4);
+    surface_image_.setDevicePixelRatio(scale);
+    {
+        QPainter painter(&surface_image_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRegion(region);
+        paint_window(painter, region, window, scale);
+    }
+    // What a window's opacity does in the compositor, done here: every
+    // premultiplied channel scaled.
+    if (opacity_ < 1.0) {
+        const quint32 a = static_cast<quint32>(qBound(0.0, opacity_, 1.0) * 256.0 + 0.5);
+        for (const QRect& d : device) {
+            for (int y = d.top(); y <= d.bottom(); ++y) {
+                auto* p = reinterpret_cast<quint32*>(surface_image_.scanLine(y)) + d.left();
+                for (int x = 0; x < d.width(); ++x) {
+                    const quint32 v = p[x];
+                    p[x] = (((v & 0x00ff00ffu) * a >> 8) & 0x00ff00ffu) | ((((v >> 8) & 0x00ff00ffu) * a) & 0xff00ff00u);
+                }
+            }
+        }
+    }
+    surface_busy_ = surface_->show(surface_image_, device);
+}
 
 void TaskbarOverlay::reposition_to_taskbar() {
     if (!settings_.get(keys::overlay_enabled)) return;
     const auto rect = layer_->get_taskbar_rect();
+    use_surface(layer_->picture_surface());
     // Gone with the taskbar, and out of the way of a fullscreen window (a
     // video, a game) as the taskbar itself is; back at the first tick after.
     if (!rect || layer_->fullscreen_over_taskbar()) {
-        hide();
+        set_shown(false);
         return;
     }
     // Laid out along its edge before the window is shown or resized there.
     set_edge(layer_->taskbar_edge());
-    if (!isVisible()) show();
-    force_position(*rect);
+    if (!showing()) set_shown(true);
+    // A surface lies where the window system placed it.
+    if (!uses_surface_) force_position(*rect);
 }
 
 void TaskbarOverlay::force_position(const TaskbarRect& rect) {
@@ -166,10 +302,10 @@ void TaskbarOverlay::set_edge(TaskbarEdge edge) {
         strip_image_ = QImage();
         turned_image_ = QImage();
     }
-    update();
+    repaint_later();
 }
 
-QSize TaskbarOverlay::strip() const { return strip_size(size(), edge_); }
+QSize TaskbarOverlay::strip() const { return strip_size(window_size(), edge_); }
 
 void TaskbarOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -191,10 +327,14 @@ void TaskbarOverlay::paintEvent(QPaintEvent* event) {
     // 1 when rendered into an image of plain pixels.
     const qreal device_ratio = painter.deviceTransform().m11();
     const qreal ratio = device_ratio > 0 ? device_ratio : 1.0;
+    paint_window(painter, event->region(), size(), ratio);
+}
+
+void TaskbarOverlay::paint_window(QPainter& painter, const QRegion& region, QSize window, qreal ratio) {
     if (edge_ == TaskbarEdge::bottom)
-        paint_layers(painter, event->region(), size(), ratio);
+        paint_layers(painter, region, window, ratio);
     else
-        paint_turned(painter, event->region(), ratio);
+        paint_turned(painter, region, window, ratio);
 }
 
 void TaskbarOverlay::paint_layers(QPainter& painter, const QRegion& region, QSize area, qreal ratio) {
@@ -214,8 +354,8 @@ void TaskbarOverlay::paint_layers(QPainter& painter, const QRegion& region, QSiz
     if (settings_.get(keys::enable_glass_effect)) paint_glass_effect(painter, area.width());
 }
 
-void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, qreal ratio) {
-    const QSize area = strip();
+void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, QSize window, qreal ratio) {
+    const QSize area = strip_size(window, edge_);
     const QSize pixels = PictureLayer::device_size(area, ratio);
     if (strip_image_.size() != pixels || turned_image_.size() != strip_size(pixels, edge_)) {
         strip_image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -226,7 +366,7 @@ void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, qrea
 
     // The device pixels of the strip this repaint shows, whole ones around
     // every logical rectangle; cleared, as the window's own are before a paint.
-    const QRegion strip_region = window_region_to_strip(region, size(), edge_);
+    const QRegion strip_region = window_region_to_strip(region, window, edge_);
     std::vector<QRect> shown;
     for (const QRect& r : strip_region) {
         const QRect d =
@@ -264,7 +404,7 @@ void TaskbarOverlay::paint_visualizer(QPainter& painter, const QRegion& region, 
     // Bars that moved outside this repaint (an expose of part of the window)
     // show old pixels there: the next repaint takes all of them.
     if (!changes.subtracted(region).isEmpty())
-        update(strip_rect_to_window(changes.boundingRect(), area, edge_));
+        repaint_later(strip_rect_to_window(changes.boundingRect(), area, edge_));
 }
 
 void TaskbarOverlay::paint_glass_effect(QPainter& painter, int width) {

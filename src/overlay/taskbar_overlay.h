@@ -4,13 +4,20 @@
 // taskbar, painting the picture layer, the visualizer bars and a glass edge.
 // It follows its own settings as Settings announces their changes, and lays
 // itself out along its taskbar's edge (overlay/panel_edge.h).
+//
+// Where the window system takes pictures instead (its taskbar layer offers a
+// PictureSurface: Wayland), the window itself never shows: the overlay paints
+// the same layers into an image, opacity included, and hands the surface
+// what changed, at most one picture per frame the surface shows.
 
 #include "config/settings.h"
 #include "overlay/picture_layer.h"
+#include "overlay/picture_surface.h"
 #include "overlay/taskbar.h"
 #include "visualizer/bar_heights.h"
 #include "visualizer/bar_renderer.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +50,10 @@ public:
     void set_opacity(double value);
     void show_overlay();
     void hide_overlay();
+    // Shown over its taskbar now: the window, or the picture surface.
+    bool showing() const;
+    // The surface it shows through, or null while it shows its window.
+    PictureSurface* surface() const { return surface_; }
     void force_position(const TaskbarRect& rect);
     // The edge of the screen the taskbar lies along; the tracking tick takes
     // it from the taskbar layer. Bottom until told otherwise.
@@ -63,6 +74,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Repaints `region` of the window (or the surface) soon; all of it without one.
+    void repaint_later(const QRegion& region);
+    void repaint_later();
+    void set_shown(bool shown);
+    // Shows through `surface` from now on (null: none now). Once an overlay
+    // has had a surface its window never shows.
+    void use_surface(PictureSurface* surface);
+    // The window's size, or the surface's.
+    QSize window_size() const;
+    // Paints what changed into the surface's picture and hands it over.
+    void paint_surface();
+    // Layers over `region` of a window of `window` size (bottom panel or turned).
+    void paint_window(QPainter& painter, const QRegion& region, QSize window, qreal ratio);
     // A setting changed through Settings; only the overlay's own are followed.
     void follow_setting(const QString& key);
     void read_picture_settings(const Config& cfg);
@@ -73,7 +97,7 @@ private:
     // window's, or the strip's) painted by `painter` at `ratio`.
     void paint_layers(QPainter& painter, const QRegion& region, QSize area, qreal ratio);
     // The layers painted into the strip and turned onto the window.
-    void paint_turned(QPainter& painter, const QRegion& region, qreal ratio);
+    void paint_turned(QPainter& painter, const QRegion& region, QSize window, qreal ratio);
     // Smooths the bar heights once and draws them in the chosen theme, over
     // `region` of an area of `area`.
     void paint_visualizer(QPainter& painter, const QRegion& region, QSize area);
@@ -92,6 +116,18 @@ private:
     // repaint paints and copies again all it shows.
     QImage strip_image_;
     QImage turned_image_;
+
+    double opacity_ = 1.0;
+    // Showing through a surface: which, whether shown, the picture kept
+    // between paints, what changed since (window coordinates), and whether
+    // the last picture is still on its way to the screen.
+    QPointer<PictureSurface> surface_;
+    bool uses_surface_ = false;
+    bool surface_shown_ = false;
+    QImage surface_image_;
+    QRegion surface_damage_;
+    bool surface_busy_ = false;
+    bool surface_paint_posted_ = false;
 };
 
 }  // namespace lumistrip

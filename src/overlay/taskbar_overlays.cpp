@@ -1,6 +1,7 @@
 #include "overlay/taskbar_overlays.h"
 
 #include "overlay/taskbar_overlay.h"
+#include "overlay/taskbar_source.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ public:
             }
         }
         fullscreen_ = found && found->fullscreen;
+        surface_ = found ? source->surface(found->taskbar.id) : nullptr;
         if (!found) return std::nullopt;
         edge_ = found->taskbar.edge;
         return found->taskbar.rect;
@@ -48,12 +50,14 @@ public:
     }
     bool fullscreen_over_taskbar() override { return fullscreen_; }
     TaskbarEdge taskbar_edge() override { return edge_; }
+    PictureSurface* picture_surface() override { return surface_; }
 
 private:
     TaskbarOverlays& overlays_;
     const std::uintptr_t taskbar_;
     bool fullscreen_ = false;
     TaskbarEdge edge_ = TaskbarEdge::bottom;
+    PictureSurface* surface_ = nullptr;
 };
 
 // Explorer sends "TaskbarCreated" to every top-level window when it has made
@@ -94,7 +98,7 @@ TaskbarOverlays::TaskbarOverlays(Settings& settings, SourceMaker make_source)
     : settings_(settings), make_source_(std::move(make_source)) {
     if (!make_source_) {
         const bool present = runs_on_window_system();
-        make_source_ = [present] { return std::make_unique<TaskbarTracker>(present); };
+        make_source_ = [this, present] { return make_taskbar_source(settings_, present); };
     }
     qRegisterMetaType<StripProblem>("lumistrip::StripProblem");
     no_taskbar_timer_ = new QTimer(this);
@@ -138,8 +142,8 @@ TaskbarOverlay* TaskbarOverlays::overlay_of(std::uintptr_t taskbar) const {
 
 void TaskbarOverlays::hide_all() {
     for (TaskbarOverlay* overlay : all())
-        if (overlay) overlay->hide();
-    for (const auto& overlay : retiring_) overlay->hide();
+        if (overlay) overlay->hide_overlay();
+    for (const auto& overlay : retiring_) overlay->hide_overlay();
 }
 
 TaskbarSource* TaskbarOverlays::update_taskbars() {
@@ -170,7 +174,9 @@ void TaskbarOverlays::follow_source() {
         } else if (!no_taskbar_for_long_ && !no_taskbar_timer_->isActive()) {
             no_taskbar_timer_->start();
         }
-        if (!source_->compositing())
+        if (!source_->overlays_supported())
+            now = StripProblem::no_layer_shell;
+        else if (!source_->compositing())
             now = StripProblem::no_compositor;
         else if (no_taskbar_for_long_)
             now = StripProblem::no_taskbar;

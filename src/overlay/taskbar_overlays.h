@@ -41,6 +41,9 @@ enum class StripProblem {
     // No compositing manager runs (X11): without one the strip would be
     // opaque over its taskbar, so every strip stays hidden until one starts.
     no_compositor,
+    // A Wayland session whose compositor offers no layer shell (GNOME):
+    // there is no way at all to lie over its panel.
+    no_layer_shell,
 };
 
 class TaskbarOverlays : public QObject {

@@ -1,5 +1,6 @@
 #include "shell/settings_dialog.h"
 
+#include "overlay/taskbar_source.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
 #include "shell/platform_texts.h"
@@ -222,6 +223,16 @@ QWidget* SettingsDialog::build_display_tab() {
     mode_combo->addItems(item_texts(DISPLAY_MODE_NAMES));
     select_stored(mode_combo, settings.config(), keys::display_mode);
     form->addRow(QStringLiteral("Mode:"), mode_combo);
+
+    if (wayland_session()) {
+        edge_combo = new QComboBox;
+        edge_combo->addItems(item_texts(PANEL_EDGE_NAMES));
+        select_stored(edge_combo, settings.config(), keys::panel_edge);
+        form->addRow(QStringLiteral("Panel edge:"), edge_combo);
+        connect(edge_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+            if (index >= 0) settings.set(keys::panel_edge, static_cast<PanelEdgeChoice>(index));
+        });
+    }
 
     opacity = make_slider(10, 90, std::min(90, percent_of(settings.get(keys::opacity))));
     form->addRow(QStringLiteral("Opacity (Max 90%):"), opacity);

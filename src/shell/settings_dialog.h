@@ -86,6 +86,8 @@ public:
     QLabel* file_label = nullptr;
     QLabel* file_problem = nullptr;  // hidden while the picture reads
     QComboBox* mode_combo = nullptr;
+    // Only in a Wayland session, where the compositor may not tell the edge.
+    QComboBox* edge_combo = nullptr;
     QSlider* opacity = nullptr;
     QSlider* bg_x_slider = nullptr;
     QSlider* bg_y_slider = nullptr;

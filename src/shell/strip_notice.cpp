@@ -1,6 +1,6 @@
 #include "shell/strip_notice.h"
 
-#include <QGuiApplication>
+#include "overlay/taskbar_source.h"
 
 namespace lumistrip {
 namespace {
@@ -17,9 +17,7 @@ bool desktop_is(const QString& desktop, const char* name) {
 DesktopSession DesktopSession::current() {
     DesktopSession session;
     session.desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    const bool wayland_session = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                                 qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    session.wayland_through_x11 = wayland_session && QGuiApplication::platformName() == QLatin1String("xcb");
+    session.wayland = wayland_session();
     return session;
 }
 
@@ -32,13 +30,17 @@ QString strip_problem_text(StripProblem problem, const DesktopSession& session) 
             "The strip is hidden: no compositing manager is running, and without one the strip cannot be "
             "see-through and would cover your panel. It comes back by itself when one starts (picom, for "
             "example, or compositing switched on in your desktop's settings).");
+    case StripProblem::no_layer_shell:
+        return QStringLiteral(
+            "No panel to dress: this Wayland desktop does not let programs lie over its panel (KDE Plasma, sway "
+            "and other wlroots desktops do). Choose an X11 session when you log in to see the strip.");
     case StripProblem::no_taskbar:
         break;
     }
-    if (session.wayland_through_x11)
+    if (session.wayland)
         return QStringLiteral(
-            "No panel to dress: in this Wayland session Lumistrip cannot see your panel. Choose an X11 session "
-            "when you log in to see the strip.");
+            "No panel to dress: Lumistrip found no panel keeping an edge of your screen free (a panel that "
+            "hides itself keeps none). The strip appears as soon as one does.");
     // Their panels have no window: the strip lies over the edge they keep
     // free, and there is none while they hide themselves.
     const auto built_in = [](const char* desktop) {

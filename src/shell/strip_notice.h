@@ -11,9 +11,9 @@ namespace lumistrip {
 
 // What decides the words: the desktop the program runs on.
 struct DesktopSession {
-    // A Wayland session that the program sees through XWayland, where other
-    // programs' panels cannot be found.
-    bool wayland_through_x11 = false;
+    // A Wayland session, whether Qt runs on Wayland itself or through
+    // XWayland: the strip is a layer surface there.
+    bool wayland = false;
     // XDG_CURRENT_DESKTOP, as the session sets it ("GNOME", "ubuntu:GNOME",
     // "X-Cinnamon", ...); empty on Windows.
     QString desktop;

@@ -31,8 +31,9 @@ private Q_SLOTS:
                                                              << "found no panel";
         QTest::newRow("Budgie's panel is a window") << no_taskbar << "Budgie:GNOME" << false << "found no panel";
         QTest::newRow("Cinnamon") << no_taskbar << "X-Cinnamon" << false << "Cinnamon draws its panels";
-        QTest::newRow("Wayland through XWayland") << no_taskbar << "KDE" << true << "Wayland session";
-        QTest::newRow("Wayland first, even on GNOME") << no_taskbar << "GNOME" << true << "Wayland session";
+        QTest::newRow("no panel on Wayland") << no_taskbar << "KDE" << true << "keeping an edge of your screen free";
+        QTest::newRow("Wayland first, even on GNOME") << no_taskbar << "GNOME" << true << "keeping an edge";
+        QTest::newRow("no layer shell") << StripProblem::no_layer_shell << "GNOME" << true << "X11 session";
     }
     void words_for_each_case() {
         QFETCH(StripProblem, problem);
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QString, says);
         DesktopSession session;
         session.desktop = desktop;
-        session.wayland_through_x11 = wayland;
+        session.wayland = wayland;
         const QString text = strip_problem_text(problem, session);
         if (says.isEmpty())
             QVERIFY(text.isEmpty());

@@ -22,6 +22,7 @@ public:
     void place_window(std::uintptr_t handle, const TaskbarRect& rect) override;
     bool fullscreen_over_taskbar() override { return fullscreen; }
     TaskbarEdge taskbar_edge() override { return edge; }
+    PictureSurface* picture_surface() override { return surface; }
 
     // What get_taskbar_rect answers; none: there is no taskbar.
     std::optional<TaskbarRect> rect;
@@ -29,6 +30,8 @@ public:
     bool fullscreen = false;
     // What taskbar_edge answers.
     TaskbarEdge edge = TaskbarEdge::bottom;
+    // What picture_surface answers.
+    PictureSurface* surface = nullptr;
     // Every call, in order.
     int rect_queries = 0;
     int clickthrough_calls = 0;
