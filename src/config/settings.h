@@ -144,6 +144,8 @@ inline constexpr key::Choice<Animal, 3> pet_animal{"pet_animal", &ANIMALS, Anima
 inline constexpr key::Bool pet_tint_enabled{"pet_tint_enabled", false};
 inline constexpr key::Colour pet_tint_color{"pet_tint_color", "#9F5DFF"};
 inline constexpr key::Int pet_tint_opacity{"pet_tint_opacity", 50, 0, 100};
+// Not among the defaults written to a new file: it is written once chosen,
+// and reads Automatic until then.
 inline constexpr key::Choice<PanelEdgeChoice, 5> panel_edge{"panel_edge", &PANEL_EDGE_NAMES,
                                                             PanelEdgeChoice::Automatic, PanelEdgeChoice::Automatic};
 }  // namespace keys
@@ -155,7 +157,7 @@ inline constexpr std::tuple ALL_KEYS{
     keys::bg_y_offset,       keys::viz_enabled,      keys::viz_color,          keys::viz_opacity,
     keys::viz_sensitivity,   keys::viz_bars,         keys::viz_position,       keys::viz_width,
     keys::viz_height,        keys::viz_theme,        keys::pet_enabled,        keys::pet_animal,
-    keys::pet_tint_enabled,  keys::pet_tint_color,   keys::pet_tint_opacity,   keys::panel_edge,
+    keys::pet_tint_enabled,  keys::pet_tint_color,   keys::pet_tint_opacity,
 };
 
 // The default table: every key of ALL_KEYS with its default.
