@@ -16,6 +16,11 @@
 //   layer_strip_probe measure [--output NAME]
 //       Prints "usable WxH" each time the part of the output that the panels
 //       leave free changes (LayerStrip::measure), until ended.
+//   layer_strip_probe panels
+//       Prints what the session's compositor tells of its panels
+//       (PanelQuery::for_session) at every change, until ended: "panels
+//       none", or "panels" and one OUTPUT/EDGE/THICKNESS/shown|hidden per
+//       panel, OUTPUT "*" for every output. SIGUSR1 asks again (refresh).
 //   layer_strip_probe window RRGGBB [--fullscreen]
 //       An ordinary window (xdg-shell) of that colour, asking to be
 //       fullscreen when told; prints "window WxH" each time it is drawn.
@@ -27,6 +32,7 @@
 // WAYLAND_DISPLAY comes from the environment.
 
 #include "overlay/layer_strip_wayland.h"
+#include "overlay/wayland_panels.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -315,6 +321,39 @@ int run_measure(QCoreApplication& app, const QStringList& args) {
     return app.exec();
 }
 
+int run_panels(QCoreApplication& app) {
+    std::unique_ptr<PanelQuery> query = PanelQuery::for_session();
+    if (!query) {
+        say("no panel query");
+        return 1;
+    }
+    QObject::connect(query.get(), &PanelQuery::panels_changed, [&] {
+        QString line = "panels";
+        for (const WaylandPanel& p : query->panels()) {
+            const char* edge = p.edge == TaskbarEdge::top ? "top"
+                             : p.edge == TaskbarEdge::left ? "left"
+                             : p.edge == TaskbarEdge::right ? "right"
+                                                            : "bottom";
+            line += QString(" %1/%2/%3/%4")
+                        .arg(p.output.isEmpty() ? "*" : p.output)
+                        .arg(edge)
+                        .arg(p.thickness)
+                        .arg(p.hidden ? "hidden" : "shown");
+        }
+        say(query->panels().empty() ? "panels none" : line);
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (g_stop) app.quit();
+        if (g_step) {
+            g_step = 0;
+            query->refresh();
+        }
+    });
+    tick.start(20);
+    return app.exec();
+}
+
 int run_outputs(QCoreApplication& app) {
     LayerStrip strip;
     if (!strip.connected()) {
@@ -351,7 +390,8 @@ int main(int argc, char** argv) {
     if (mode == "outputs") return run_outputs(app);
     if (mode == "strip") return run_strip(app, args);
     if (mode == "measure") return run_measure(app, args);
-    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | window RRGGBB "
+    if (mode == "panels") return run_panels(app);
+    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | panels | window RRGGBB "
                  "[--fullscreen] | click X Y WIDTH HEIGHT\n");
     return 2;
 }
