@@ -2,7 +2,8 @@
 # start_sway CONFIG_BODY starts a headless sway (1280x720, output HEADLESS-1)
 # with that configuration, as a user made for the test when run as root (sway
 # will not run as root), with a runtime folder of its own; as_user runs a
-# client there. Everything started is ended, and the user removed, on exit.
+# client there. With sway_session_bus=1 set first, a D-Bus session bus is
+# started before sway (swaybar's tray lives on it) and given to every client. Everything started is ended, and the user removed, on exit.
 
 sway_pid=""
 sway_user=""
@@ -33,6 +34,7 @@ as_user_exec() {
   # (sway takes an empty SWAYSOCK for its socket's path)
   [ -n "${wayland_display:-}" ] && env+=(WAYLAND_DISPLAY="$wayland_display")
   [ -n "${sway_socket:-}" ] && env+=(SWAYSOCK="$sway_socket")
+  [ -n "${session_bus:-}" ] && env+=(DBUS_SESSION_BUS_ADDRESS="$session_bus")
   if [ -n "$sway_user" ]; then
     exec setpriv --reuid="$sway_user" --regid="$sway_user" --init-groups env -i "${env[@]}" "$@"
   else
@@ -55,6 +57,12 @@ start_sway() {
   : >"$clicks_log"
   chmod 666 "$clicks_log"
   printf '%s\n' "$1" >"$work/sway.config"
+  if [ "${sway_session_bus:-0}" = 1 ]; then
+    as_user_exec dbus-daemon --session --address="unix:path=$run_dir/bus" --nofork --nopidfile \
+      >"$work/dbus.log" 2>&1 &
+    wait_until 5 test -S "$run_dir/bus" || fail "no session bus: $(cat "$work/dbus.log")"
+    session_bus="unix:path=$run_dir/bus"
+  fi
   chmod 644 "$work/sway.config"
   as_user_exec env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The whole program on a headless sway with swaybar (30 px, at the bottom or
+# the top) and its tray on a session bus, Qt on Wayland itself: the strip
+# lies exactly on the bar's rows showing the picture and changes nothing
+# else; the tray takes the icon (no settings window comes up); then, bottom
+# only, a click on the strip reaches the bar, a bar grown to 40 px and one
+# that hides are followed, a fullscreen window covers the strip, the output's
+# scale of 2 gives a strip as sharp as the bar, and the strip goes when the
+# program ends.
+# With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
+# strip is left there as program-sway.png.
+# usage: program_sway.sh bottom|top PATH/TO/lumistrip PATH/TO/layer_strip_probe
+set -euo pipefail
+edge=$1
+app_src=$2
+probe_src=$3
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/sway_lib.sh"
+
+# The compositor's user may not reach the build folder; the program writes
+# beside itself (its default picture), so it goes in a folder of the user's.
+app=$work/program/lumistrip
+probe=$work/layer_strip_probe
+install -D -m 755 "$app_src" "$app"
+install -m 755 "$probe_src" "$probe"
+install -m 755 "$root/tests/e2e/sway_status.sh" "$work/status.sh"
+sway_session_bus=1
+start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
+default_border none
+bar {
+    position $edge
+    height 30
+    status_command $work/status.sh
+    colors {
+        background #00aa00
+        statusline #ffffff
+    }
+}"
+if [ "$edge" = bottom ]; then bar_y=690; else bar_y=0; fi
+
+at() { pixel "$work/shot.png" "$1" "$2"; }
+is() { [ "$(at "$1" "$2")" = "$3" ]; }
+bar_shows() { shot "$work/shot.png" && is 640 $((bar_y + 15)) "0 170 0"; }
+wait_until 10 bar_shows || fail "no swaybar: $(at 640 $((bar_y + 15)))"
+settled() {
+  shot "$work/bare.png" && sleep 0.3 && shot "$work/shot.png" &&
+    [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x720+0+0)" = 0 ]
+}
+wait_until 10 settled || fail "the screen does not settle"
+
+# A picture of one colour, stretched over the strip at full opacity: the
+# strip's pixels are exactly that colour.
+mkdir -p "$work/appdata/Lumistrip"
+convert -size 64x8 xc:'#d02090' "$work/appdata/picture.png"
+cat >"$work/appdata/Lumistrip/config.json" <<JSON
+{"file_path": "$work/appdata/picture.png", "opacity": 1.0, "overlay_enabled": true, "display_mode": "Stretch",
+ "force_dark_mode": false, "enable_glass_effect": false, "viz_enabled": false, "pet_enabled": false}
+JSON
+chown -R "${sway_user:-root}" "$work/appdata" "$work/program"
+t0=$(ms)
+as_user_exec env APPDATA="$work/appdata" QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+convert -size 1280x30 xc:'#d02090' "$work/expected.png"
+# strip_on Y HEIGHT [BARE]: the last shot shows the picture on rows Y..Y+HEIGHT-1
+# and, above or below them, the screen as BARE shows it
+strip_on() {
+  local y=$1 h=$2 bare=${3:-$work/bare.png} off rest
+  convert -size "1280x$h" xc:'#d02090' "$work/expected.png"
+  off=$(differing_pixels "$work/shot.png" "$work/expected.png" "1280x$h+0+$y" "1280x$h+0+0")
+  if [ "$y" = 0 ]; then rest=$(differing_pixels "$work/shot.png" "$bare" "1280x$((720 - h))+0+$h")
+  else rest=$(differing_pixels "$work/shot.png" "$bare" "1280x$y+0+0"); fi
+  [ "$off" = 0 ] && [ "$rest" = 0 ] || { note "strip on $y+$h: $off pixels off the picture, $rest changed elsewhere"; return 1; }
+}
+strip_shows() { shot "$work/shot.png" && strip_on "$@"; }
+# followed Y HEIGHT WHAT: the strip's colour on its first and last rows within
+# a second (a quick look: grim and one pixel), then exactly there
+followed() {
+  local y=$1 h=$2 t1
+  t1=$(ms)
+  quick() { shot "$work/shot.png" && is 640 "$y" "208 32 144" && is 640 $((y + h - 1)) "208 32 144"; }
+  within 1000 quick || fail "$3 was not followed within a second"
+  local took=$(( $(ms) - t1 ))
+  wait_until 5 strip_shows "$y" "$h" || fail "after $3 the strip does not lie exactly on the bar's rows"
+  note "$3: followed in at most $took ms"
+}
+wait_until 10 strip_shows "$bar_y" 30 || fail "the strip does not lie exactly on the bar: $(cat "$work/app.log")"
+note "the strip lies exactly on the bar's rows ($bar_y-$((bar_y + 29))) $(( $(ms) - t0 )) ms after the start"
+keep_shot "program-sway.png" "$work/bare.png" "1280x60+0+660" "$work/shot.png" "1280x60+0+660"
+
+# The tray took the icon: no settings window comes up after the tray's wait.
+sleep 6
+windows=$(as_user swaymsg -t get_tree | grep -c '"app_id": "lumistrip"' || true)
+[ "$windows" = 0 ] || fail "a window of the program came up (no tray?): $(as_user swaymsg -t get_tree | grep -A3 app_id)"
+kill -0 "$app_pid" || fail "the program ended: $(cat "$work/app.log")"
+note "no window of the program: the tray took its icon"
+
+if [ "$edge" = bottom ]; then
+  # A click on the strip reaches the bar beneath (the status block logs it).
+  as_user "$probe" click 1000 705 1280 720 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
+  wait_until 3 grep -q '"height": *30' "$clicks_log" || fail "the bar got no click through the strip: $(cat "$clicks_log")"
+  note "a click on the strip reached the bar"
+
+  # The bar grows: the strip follows within a second.
+  as_user swaymsg bar bar-0 height 40 >/dev/null
+  followed 680 40 "the bar grown to 40 px"
+  as_user swaymsg bar bar-0 height 30 >/dev/null
+  followed 690 30 "the bar back to 30 px"
+
+  # The bar hides: so does the strip.
+  as_user swaymsg bar bar-0 mode hide >/dev/null
+  gone() { shot "$work/shot.png" && is 640 705 "32 64 96"; }
+  within 1000 gone || fail "the strip stayed with the bar hidden: $(at 640 705)"
+  note "a bar that hides takes the strip along"
+  as_user swaymsg bar bar-0 mode dock >/dev/null
+  followed 690 30 "the bar docked again"
+
+  # A fullscreen window covers the strip as it covers the bar.
+  as_user_exec "$probe" window c04020 --fullscreen >"$work/window.log" 2>&1 &
+  window_pid=$!
+  window_covers() { shot "$work/shot.png" && is 640 705 "192 64 32" && is 640 100 "192 64 32"; }
+  wait_until 5 window_covers || fail "the fullscreen window does not cover the strip: $(at 640 705)"
+  kill "$window_pid"
+  wait "$window_pid" 2>/dev/null || true
+  wait_until 5 strip_shows 690 30 || fail "the strip is not back after the fullscreen window went"
+  note "a fullscreen window covers the strip, which comes back after it"
+
+  # Scale 2: the bar is 60 device rows, and so is the strip.
+  as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
+  scaled() {
+    shot "$work/shot.png" && convert -size 1280x60 xc:'#d02090' "$work/expected2.png" &&
+      [ "$(differing_pixels "$work/shot.png" "$work/expected2.png" 1280x60+0+660 1280x60+0+0)" = 0 ] &&
+      ! is 640 655 "208 32 144"
+  }
+  wait_until 5 scaled || fail "at scale 2 the strip is not on the bar's 60 device rows: $(at 640 690) $(at 640 655)"
+  note "at scale 2 the strip lies on the bar's 60 device rows"
+  as_user swaymsg output HEADLESS-1 scale 1 >/dev/null
+  wait_until 5 strip_shows 690 30 || fail "the strip did not return to scale 1"
+fi
+
+kill -TERM "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+bare_again() { shot "$work/shot.png" && [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x720+0+0)" = 0 ]; }
+wait_until 5 bare_again || fail "the strip stayed after the program ended"
+note "the strip is gone with the program"
