@@ -110,7 +110,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Depends: the libraries the program links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so only recommended: libpulse for the visualizer, which
-# is off without it, and Qt's further image readers for pictures such as WebP.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, qt5-image-formats-plugins")
+# is off without it, Qt's further image readers for pictures such as WebP,
+# and Qt's Wayland platform (without it the settings window and the menu go
+# through XWayland; the strip needs neither).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, qt5-image-formats-plugins, qtwayland5")
 
 include(CPack)

@@ -45,8 +45,9 @@ if [ "${1:-}" = "--test" ]; then
     pulseaudio pulseaudio-utils sox
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
-    # a headless Wayland compositor with its bar, and its screenshots
-    sway grim
+    # a headless Wayland compositor with its bar, and its screenshots; Qt's
+    # Wayland platform for the program there
+    sway grim qtwayland5
   )
 fi
 

@@ -5,6 +5,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export LUMISTRIP_TEST_DISPLAY=${LUMISTRIP_TEST_DISPLAY:-:99}
 export DISPLAY=$LUMISTRIP_TEST_DISPLAY
 export XDG_RUNTIME_DIR=/tmp/runtime-root
+# An X11 desktop: a Wayland session around the tests would take the program there.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET
 work=$(mktemp -d /tmp/lumistrip-e2e.XXXXXX)
 app_pid=""
 

@@ -335,6 +335,38 @@ private Q_SLOTS:
         QCOMPARE(exits, 1);
     }
 
+    // A Wayland session's compositor may not tell the panel's edge: the
+    // Display tab offers it there, stored once chosen, and the styled tab
+    // still has room for it. Elsewhere the row does not exist.
+    void panel_edge_only_in_a_wayland_session() {
+        {
+            Fixture f;
+            QVERIFY(!f.window->edge_combo);
+        }
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        qApp->setStyleSheet(QString(ORVELLE_STYLESHEET));
+        {
+            Fixture f;
+            QVERIFY(f.window->edge_combo);
+            QStringList items;
+            for (int i = 0; i < f.window->edge_combo->count(); ++i) items << f.window->edge_combo->itemText(i);
+            QCOMPARE(items, QStringList({"Automatic", "Bottom", "Top", "Left", "Right"}));
+            QCOMPARE(f.window->edge_combo->currentText(), QString("Automatic"));
+            f.window->show();
+            QWidget* page = f.window->edge_combo->parentWidget();
+            f.window->tabs->setCurrentWidget(page);
+            QApplication::processEvents();
+            QVERIFY2(page->height() >= page->minimumSizeHint().height(),
+                     qPrintable(QString("%1 < %2").arg(page->height()).arg(page->minimumSizeHint().height())));
+            QVERIFY(!f.written());
+            f.window->edge_combo->setCurrentIndex(2);
+            QCOMPARE(f.in_file("panel_edge"), JsonValue("Top"));
+            QCOMPARE(read(f.cfg, keys::panel_edge), PanelEdgeChoice::Top);
+        }
+        qApp->setStyleSheet(QString());
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+
     // With the application's style sheet the window must still have room for
     // every tab: no row of the tallest tab may overlap the next, and the
     // title bar's buttons keep their 30 x 30.
