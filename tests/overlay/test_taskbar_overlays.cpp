@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "overlay/taskbar_overlay.h"
 #include "overlay/taskbar_overlays.h"
+#include "support/fake_surface.h"
 #include "support/fake_taskbar.h"
 #include "support/overlay_support.h"
 #include "support/program_dirs.h"
@@ -180,6 +181,49 @@ private Q_SLOTS:
         overlays.rediscover();
         QCOMPARE(desktop_.rediscoveries, 1);
         verify_one_on_each(overlays, {5, 6});
+    }
+
+    // Where taskbars are shown through surfaces of their own (Wayland), each
+    // overlay paints into its taskbar's surface, no window shows and none is
+    // placed; when the primary taskbar goes, the primary overlay paints into
+    // the next one's surface.
+    void overlays_show_through_their_taskbars_surfaces() {
+        testing::FakeSurface one, two;
+        one.configure(QSize(1280, 40), 1);
+        two.configure(QSize(1280, 40), 1);
+        desktop_.surfaces = {{1, &one}, {2, &two}};
+        set_taskbars({1, 2});
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        tick_all(overlays);
+        QTRY_VERIFY(!one.pictures.empty() && !two.pictures.empty());
+        QCOMPARE(overlays.primary()->surface(), &one);
+        QCOMPARE(overlays.overlay_of(2)->surface(), &two);
+        for (TaskbarOverlay* overlay : overlays.all()) {
+            QVERIFY(overlay->showing());
+            QVERIFY(!overlay->isVisible());
+        }
+        QVERIFY(desktop_.placed.empty());
+
+        set_taskbars({2});
+        desktop_.surfaces.erase(1);
+        tick(overlays);
+        QCOMPARE(overlays.primary()->surface(), &two);
+        const std::size_t before = two.pictures.size();
+        two.frame_done();
+        QTRY_VERIFY(two.pictures.size() > before);
+        tick(overlays);  // the overlay it took over from goes
+        QCOMPARE(overlays.all().size(), std::size_t(1));
+    }
+
+    // A Wayland compositor without the layer shell: no way to show a strip,
+    // and that is the problem told.
+    void no_layer_shell_is_told() {
+        desktop_.overlays_supported = false;
+        const auto started = start();
+        TaskbarOverlays& overlays = *started;
+        tick(overlays);
+        QCOMPARE(overlays.problem(), StripProblem::no_layer_shell);
     }
 
     // Without a compositing manager every strip hides (it would be opaque

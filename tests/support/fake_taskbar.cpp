@@ -31,6 +31,11 @@ public:
     }
     const std::vector<TrackedTaskbar>& taskbars() const override { return seen_; }
     bool compositing() const override { return compositing_; }
+    bool overlays_supported() const override { return desktop_.overlays_supported; }
+    PictureSurface* surface(std::uintptr_t taskbar) override {
+        const auto it = desktop_.surfaces.find(taskbar);
+        return it == desktop_.surfaces.end() ? nullptr : it->second;
+    }
     void place(std::uintptr_t window, const TaskbarRect& rect) override { desktop_.placed[window] = rect; }
     void forget_window(std::uintptr_t window) override {
         desktop_.forgotten.push_back(window);

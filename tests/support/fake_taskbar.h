@@ -51,6 +51,10 @@ struct FakeDesktop {
     int sources_alive = 0;
     // Whether a compositing manager runs, as the next update() finds.
     bool compositing = true;
+    // Whether the window system lets the strips lie over panels at all.
+    bool overlays_supported = true;
+    // Taskbars shown through a surface of their own (Wayland), by id.
+    std::map<std::uintptr_t, PictureSurface*> surfaces;
 
     TaskbarOverlays::SourceMaker sources();
     // A taskbar along the bottom of a 1280x800 monitor whose left edge is `monitor_left`.
