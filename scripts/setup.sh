@@ -46,8 +46,8 @@ if [ "${1:-}" = "--test" ]; then
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's
-    # Wayland platform for the program there
-    sway grim qtwayland5
+    # Wayland platform for the program there, and XWayland for it on X11
+    sway grim qtwayland5 xwayland
   )
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program on a headless sway with swaybar (30 px, at the bottom or
-# the top) and its tray on a session bus, Qt on Wayland itself: the strip
+# the top) and its tray on a session bus, Qt on Wayland itself with the bar
+# at the bottom, and Qt through XWayland with the bar at the top: the strip
 # lies exactly on the bar's rows showing the picture and changes nothing
 # else; the tray takes the icon (no settings window comes up); then, bottom
 # only, a click on the strip reaches the bar, a bar grown to 40 px and one
@@ -27,6 +28,8 @@ install -m 755 "$root/tests/e2e/sway_status.sh" "$work/status.sh"
 sway_session_bus=1
 start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
 default_border none
+xwayland enable
+exec sh -c 'echo \$DISPLAY >$work/out/display'
 bar {
     position $edge
     height 30
@@ -36,7 +39,15 @@ bar {
         statusline #ffffff
     }
 }"
-if [ "$edge" = bottom ]; then bar_y=690; else bar_y=0; fi
+if [ "$edge" = bottom ]; then
+  bar_y=690
+  platform=(QT_QPA_PLATFORM=wayland)
+else
+  bar_y=0
+  # sway starts XWayland for its clients on the display it gives them
+  wait_until 5 test -s "$work/out/display" || fail "sway gave no X display"
+  platform=(QT_QPA_PLATFORM=xcb DISPLAY="$(cat "$work/out/display")")
+fi
 
 at() { pixel "$work/shot.png" "$1" "$2"; }
 is() { [ "$(at "$1" "$2")" = "$3" ]; }
@@ -58,7 +69,7 @@ cat >"$work/appdata/Lumistrip/config.json" <<JSON
 JSON
 chown -R "${sway_user:-root}" "$work/appdata" "$work/program"
 t0=$(ms)
-as_user_exec env APPDATA="$work/appdata" QT_QPA_PLATFORM=wayland "$app" >"$work/app.log" 2>&1 &
+as_user_exec env APPDATA="$work/appdata" "${platform[@]}" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 convert -size 1280x30 xc:'#d02090' "$work/expected.png"
@@ -90,8 +101,8 @@ keep_shot "program-sway.png" "$work/bare.png" "1280x60+0+660" "$work/shot.png" "
 
 # The tray took the icon: no settings window comes up after the tray's wait.
 sleep 6
-windows=$(as_user swaymsg -t get_tree | grep -c '"app_id": "lumistrip"' || true)
-[ "$windows" = 0 ] || fail "a window of the program came up (no tray?): $(as_user swaymsg -t get_tree | grep -A3 app_id)"
+windows=$(as_user swaymsg -t get_tree | grep -ci '"lumistrip"' || true)
+[ "$windows" = 0 ] || fail "a window of the program came up (no tray?): $(as_user swaymsg -t get_tree | grep -i -B3 -A3 '"lumistrip"')"
 kill -0 "$app_pid" || fail "the program ended: $(cat "$work/app.log")"
 note "no window of the program: the tray took its icon"
 
