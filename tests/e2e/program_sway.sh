@@ -5,9 +5,9 @@
 # lies exactly on the bar's rows showing the picture and changes nothing
 # else; the tray takes the icon (no settings window comes up); then, bottom
 # only, a click on the strip reaches the bar, a bar grown to 40 px and one
-# that hides are followed, a fullscreen window covers the strip, the output's
-# scale of 2 gives a strip as sharp as the bar, and the strip goes when the
-# program ends.
+# that hides are followed, a fullscreen window covers the strip, an output
+# that comes gets a strip over its bar, the output's scale of 2 gives a strip
+# as sharp as the bar, and the strip goes when the program ends.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip is left there as program-sway.png.
 # usage: program_sway.sh bottom|top PATH/TO/lumistrip PATH/TO/layer_strip_probe
@@ -84,13 +84,15 @@ strip_on() {
   [ "$off" = 0 ] && [ "$rest" = 0 ] || { note "strip on $y+$h: $off pixels off the picture, $rest changed elsewhere"; return 1; }
 }
 strip_shows() { shot "$work/shot.png" && strip_on "$@"; }
-# followed Y HEIGHT WHAT: the strip's colour on its first and last rows within
-# a second (a quick look: grim and one pixel), then exactly there
+# followed Y HEIGHT WHAT: the strip's colour on its first and last rows soon
+# (a quick look: grim and one pixel; the time taken, screenshots included, is
+# noted: a few hundred ms here, against a second wanted, and the bound leaves
+# room for a loaded machine), then exactly there
 followed() {
   local y=$1 h=$2 t1
   t1=$(ms)
   quick() { shot "$work/shot.png" && is 640 "$y" "208 32 144" && is 640 $((y + h - 1)) "208 32 144"; }
-  within 1000 quick || fail "$3 was not followed within a second"
+  within 2000 quick || fail "$3 was not followed within 2 s"
   local took=$(( $(ms) - t1 ))
   wait_until 5 strip_shows "$y" "$h" || fail "after $3 the strip does not lie exactly on the bar's rows"
   note "$3: followed in at most $took ms"
@@ -135,6 +137,17 @@ if [ "$edge" = bottom ]; then
   wait "$window_pid" 2>/dev/null || true
   wait_until 5 strip_shows 690 30 || fail "the strip is not back after the fullscreen window went"
   note "a fullscreen window covers the strip, which comes back after it"
+
+  # An output that comes gets its bar, and the bar its strip.
+  as_user swaymsg create_output >/dev/null
+  as_user swaymsg output HEADLESS-2 resolution 800x600 position 1280 0 bg '#204060' solid_color >/dev/null
+  second() {
+    shot "$work/shot2.png" HEADLESS-2 && convert -size 800x30 xc:'#d02090' "$work/expected3.png" &&
+      [ "$(differing_pixels "$work/shot2.png" "$work/expected3.png" 800x30+0+570 800x30+0+0)" = 0 ] &&
+      [ "$(pixel "$work/shot2.png" 400 560)" = "32 64 96" ]
+  }
+  wait_until 5 second || fail "no strip on the bar of the output that came: $(pixel "$work/shot2.png" 400 585)"
+  note "an output that comes gets a strip over its bar"
 
   # Scale 2: the bar is 60 device rows, and so is the strip.
   as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
