@@ -49,41 +49,59 @@ std::vector<WaylandStrip> wayland_strips(const std::vector<WaylandOutput>& outpu
         const bool measured = output.usable.isValid() && !output.usable.isEmpty() && output.logical.isValid();
         const int rows = measured ? output.logical.height() - output.usable.height() : 0;
         const int columns = measured ? output.logical.width() - output.usable.width() : 0;
-
-        std::optional<TaskbarEdge> edge = chosen_edge(choice);
-        if (!edge) {
-            for (TaskbarEdge e : kEdgeOrder) {
-                if (std::any_of(here.begin(), here.end(), [e](const WaylandPanel& p) { return p.edge == e; })) {
-                    edge = e;
-                    break;
-                }
-            }
-        }
-        if (!edge) edge = rows <= 0 && columns > 0 ? TaskbarEdge::left : TaskbarEdge::bottom;
-
-        int thickness = 0;
-        for (const WaylandPanel& p : here)
-            if (p.edge == *edge && p.thickness > 0) thickness = p.thickness;
-        if (thickness == 0)
+        const auto told_thickness = [&](TaskbarEdge e) {
             for (const WaylandPanel& p : here)
-                if (p.thickness > 0) {
-                    thickness = p.thickness;
-                    break;
-                }
-        if (thickness == 0) thickness = across_width(*edge) ? rows : columns;
-        if (thickness < kMinimumTaskbarThickness) continue;
-        strips.push_back({output.name, *edge, thickness});
+                if (p.edge == e && p.thickness > 0) return p.thickness;
+            return 0;
+        };
+
+        std::vector<TaskbarEdge> edges;
+        if (const auto chosen = chosen_edge(choice)) {
+            edges.push_back(*chosen);
+        } else {
+            for (TaskbarEdge e : kEdgeOrder)
+                if (std::any_of(here.begin(), here.end(), [e](const WaylandPanel& p) { return p.edge == e; }))
+                    edges.push_back(e);
+            if (edges.empty()) edges.push_back(rows <= 0 && columns > 0 ? TaskbarEdge::left : TaskbarEdge::bottom);
+        }
+
+        for (TaskbarEdge edge : edges) {
+            int thickness = told_thickness(edge);
+            if (thickness == 0 && choice != PanelEdgeChoice::Automatic)
+                for (const WaylandPanel& p : here)
+                    if (p.thickness > 0) {
+                        thickness = p.thickness;
+                        break;
+                    }
+            if (thickness == 0) {
+                // The band measured across this edge's axis, less a panel's
+                // told along the opposite edge; with two untold, no telling
+                // which part is whose.
+                const TaskbarEdge opposite = edge == TaskbarEdge::bottom ? TaskbarEdge::top
+                                             : edge == TaskbarEdge::top  ? TaskbarEdge::bottom
+                                             : edge == TaskbarEdge::left ? TaskbarEdge::right
+                                                                         : TaskbarEdge::left;
+                const bool shared = std::find(edges.begin(), edges.end(), opposite) != edges.end();
+                const int other = shared ? told_thickness(opposite) : 0;
+                if (!shared || other > 0) thickness = (across_width(edge) ? rows : columns) - other;
+            }
+            if (thickness < kMinimumTaskbarThickness) continue;
+            strips.push_back({output.name, edge, thickness});
+        }
     }
     return strips;
 }
 
-// One output: its measurement and the strip over its panel, on a connection
-// of their own.
 struct WaylandTaskbars::Output {
     QString name;
     QSize logical;
-    std::unique_ptr<LayerStrip> strip;
-    std::optional<WaylandStrip> placed;
+    std::unique_ptr<LayerStrip> measure;
+};
+
+struct WaylandTaskbars::Strip {
+    WaylandStrip placed;
+    std::uintptr_t id = 0;
+    std::unique_ptr<LayerStrip> surface;
 };
 
 WaylandTaskbars::WaylandTaskbars(Settings& settings, std::unique_ptr<PanelQuery> query)
@@ -121,13 +139,13 @@ void WaylandTaskbars::follow_outputs() {
         if (it == outputs_.end()) {
             auto o = std::make_unique<Output>();
             o->name = n.name;
-            o->strip = std::make_unique<LayerStrip>();
-            connect(o->strip.get(), &LayerStrip::usable_size_changed, this, [this] {
+            o->measure = std::make_unique<LayerStrip>();
+            connect(o->measure.get(), &LayerStrip::usable_size_changed, this, [this] {
                 dirty_ = true;
                 // A panel that changed height or hid may also have moved.
                 if (query_) query_->refresh();
             });
-            o->strip->measure(n.name);
+            o->measure->measure(n.name);
             outputs_.push_back(std::move(o));
             it = std::prev(outputs_.end());
         }
@@ -140,36 +158,57 @@ void WaylandTaskbars::follow_outputs() {
 void WaylandTaskbars::recompute() {
     dirty_ = false;
     std::vector<WaylandOutput> known;
-    for (const auto& o : outputs_) known.push_back({o->name, o->logical, o->strip->usable_size()});
+    for (const auto& o : outputs_) known.push_back({o->name, o->logical, o->measure->usable_size()});
     const bool told = query_ && query_->answered();
-    const std::vector<WaylandStrip> strips =
+    const std::vector<WaylandStrip> wanted =
         wayland_strips(known, told ? &query_->panels() : nullptr, settings_.get(keys::panel_edge));
 
+    const auto same_place = [](const WaylandStrip& a, const WaylandStrip& b) {
+        return a.output == b.output && a.edge == b.edge;
+    };
+    // Strips whose panel went go with their surface.
+    strips_.erase(std::remove_if(strips_.begin(), strips_.end(),
+                                 [&](const std::unique_ptr<Strip>& s) {
+                                     return std::none_of(wanted.begin(), wanted.end(), [&](const WaylandStrip& w) {
+                                         return same_place(w, s->placed);
+                                     });
+                                 }),
+                  strips_.end());
+    std::vector<std::unique_ptr<Strip>> kept;
     std::vector<TrackedTaskbar> found;
-    for (const auto& o : outputs_) {
-        const auto it = std::find_if(strips.begin(), strips.end(), [&](auto& s) { return s.output == o->name; });
-        if (it == strips.end()) {
-            if (o->placed) o->strip->remove();
-            o->placed.reset();
-            continue;
+    for (const WaylandStrip& w : wanted) {
+        auto it = std::find_if(strips_.begin(), strips_.end(),
+                               [&](const std::unique_ptr<Strip>& s) { return s && same_place(w, s->placed); });
+        std::unique_ptr<Strip> strip;
+        if (it != strips_.end()) {
+            strip = std::move(*it);
+            // Thicker or thinner: the same surface, sized anew.
+            if (strip->placed.thickness != w.thickness) strip->surface->place(w.output, w.edge, w.thickness);
+        } else {
+            strip = std::make_unique<Strip>();
+            strip->surface = std::make_unique<LayerStrip>();
+            strip->surface->place(w.output, w.edge, w.thickness);
+            auto [id, added] = ids_.try_emplace({w.output, static_cast<int>(w.edge)}, next_id_);
+            if (added) ++next_id_;
+            strip->id = id->second;
         }
-        if (!o->placed || !(*o->placed == *it)) {
-            o->strip->place(o->name, it->edge, it->thickness);
-            o->placed = *it;
-        }
-        auto [id, added] = ids_.try_emplace(o->name, next_id_);
-        if (added) ++next_id_;
+        strip->placed = w;
+
+        const auto output = std::find_if(outputs_.begin(), outputs_.end(), [&](auto& o) { return o->name == w.output; });
+        const QSize logical = output != outputs_.end() ? (*output)->logical : QSize();
         // Logical pixels of the output, which has no place among the others
         // that a client can know.
-        const long w = o->logical.width(), h = o->logical.height(), t = it->thickness;
-        TaskbarRect rect{0, h - t, w, h};
-        if (it->edge == TaskbarEdge::top) rect = {0, 0, w, t};
-        if (it->edge == TaskbarEdge::left) rect = {0, 0, t, h};
-        if (it->edge == TaskbarEdge::right) rect = {w - t, 0, w, h};
+        const long width = logical.width(), height = logical.height(), t = w.thickness;
+        TaskbarRect rect{0, height - t, width, height};
+        if (w.edge == TaskbarEdge::top) rect = {0, 0, width, t};
+        if (w.edge == TaskbarEdge::left) rect = {0, 0, t, height};
+        if (w.edge == TaskbarEdge::right) rect = {width - t, 0, width, height};
         TrackedTaskbar tracked;
-        tracked.taskbar = {id->second, rect, {0, 0, w, h}, it->edge, found.empty()};
+        tracked.taskbar = {strip->id, rect, {0, 0, width, height}, w.edge, found.empty()};
         found.push_back(tracked);
+        kept.push_back(std::move(strip));
     }
+    strips_ = std::move(kept);
     taskbars_ = std::move(found);
 }
 
@@ -187,11 +226,8 @@ TaskbarChanges WaylandTaskbars::rediscover() {
 }
 
 PictureSurface* WaylandTaskbars::surface(std::uintptr_t taskbar) {
-    for (const auto& [name, id] : ids_) {
-        if (id != taskbar) continue;
-        for (const auto& o : outputs_)
-            if (o->name == name && o->placed) return o->strip.get();
-    }
+    for (const auto& strip : strips_)
+        if (strip->id == taskbar) return strip->surface.get();
     return nullptr;
 }
 

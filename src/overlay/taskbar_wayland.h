@@ -1,7 +1,7 @@
 #pragma once
 
 // The taskbars of a Wayland session, where a client cannot see the panels'
-// surfaces: one per output whose panels keep a band along an edge, found by
+// surfaces: one per panel along an edge of an output, found by
 // measuring what the panels leave free (LayerStrip::measure) and asking the
 // compositor which edge that is (PanelQuery), or as the "Panel edge" setting
 // says. Each taskbar's overlay is shown through a layer surface of its own
@@ -45,15 +45,16 @@ struct WaylandStrip {
     }
 };
 
-// The strips for these outputs, in their order, at most one per output:
-//  - the edge: `choice` unless Automatic; else the first panel the
-//    compositor tells of on that output (bottom, left, right, top), not
-//    hidden; else, from the measurement alone, the bottom where the panels
-//    keep rows free and the left where they keep only columns;
+// The strips for these outputs, in their order, one per edge with a panel:
+//  - the edges: `choice` alone unless Automatic; else every edge the
+//    compositor tells of a panel on (bottom, left, right, top), hidden ones
+//    left out; else, from the measurement alone, the bottom where the
+//    panels keep rows free and the left where they keep only columns;
 //  - no strip where every panel told of on that output is hidden;
-//  - the thickness: the one told for the panel on that edge, else any told
-//    for the output, else the measured band (the logical size minus the
-//    usable size across that edge);
+//  - the thickness: the one told for the panel on that edge (with a chosen
+//    edge, any told), else the measured band across that edge (the logical
+//    size minus the usable size), less what a panel told along the opposite
+//    edge keeps; none where two panels share the band untold;
 //  - no strip thinner than kMinimumTaskbarThickness.
 // `told` is null where nothing tells (or nothing has answered yet).
 std::vector<WaylandStrip> wayland_strips(const std::vector<WaylandOutput>& outputs,
@@ -79,16 +80,20 @@ public:
 
 private:
     struct Output;
+    struct Strip;
     void follow_outputs();
     // Brings taskbars_ and the strips' places in line with what is known.
     void recompute();
 
     Settings& settings_;
     std::unique_ptr<PanelQuery> query_;
-    // Lists the outputs; each output's own strip measures it and shows its overlay.
+    // Lists the outputs; each output has a connection of its own that
+    // measures it, and each strip one that shows its overlay.
     std::unique_ptr<LayerStrip> watcher_;
     std::vector<std::unique_ptr<Output>> outputs_;
-    std::map<QString, std::uintptr_t> ids_;  // the same id for an output while the program runs
+    std::vector<std::unique_ptr<Strip>> strips_;
+    // The same id for a panel's edge of an output while the program runs.
+    std::map<std::pair<QString, int>, std::uintptr_t> ids_;
     std::uintptr_t next_id_ = 1;
     std::vector<TrackedTaskbar> taskbars_;
     bool ready_ = false;  // the compositor has listed what it offers

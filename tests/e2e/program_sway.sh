@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole program on a headless sway with swaybar (30 px, at the bottom or
 # the top) and its tray on a session bus, Qt on Wayland itself with the bar
-# at the bottom, and Qt through XWayland with the bar at the top: the strip
-# lies exactly on the bar's rows showing the picture and changes nothing
-# else; the tray takes the icon (no settings window comes up); then, bottom
+# at the bottom, and Qt through XWayland with the bar at the top and a second
+# bar of 24 px at the bottom: a strip lies exactly on each bar's rows showing
+# the picture and nothing else changes; the tray takes the icon (no settings window comes up); then, bottom
 # only, a click on the strip reaches the bar, a bar grown to 40 px and one
 # that hides are followed, a fullscreen window covers the strip, an output
 # that comes gets a strip over its bar, the output's scale of 2 gives a strip
@@ -38,7 +38,8 @@ bar {
         background #00aa00
         statusline #ffffff
     }
-}"
+}
+$([ "$edge" = top ] && printf 'bar {\n    position bottom\n    height 24\n    colors {\n        background #00aa00\n    }\n}')"
 if [ "$edge" = bottom ]; then
   bar_y=690
   platform=(QT_QPA_PLATFORM=wayland)
@@ -97,8 +98,21 @@ followed() {
   wait_until 5 strip_shows "$y" "$h" || fail "after $3 the strip does not lie exactly on the bar's rows"
   note "$3: followed in at most $took ms"
 }
-wait_until 10 strip_shows "$bar_y" 30 || fail "the strip does not lie exactly on the bar: $(cat "$work/app.log")"
-note "the strip lies exactly on the bar's rows ($bar_y-$((bar_y + 29))) $(( $(ms) - t0 )) ms after the start"
+if [ "$edge" = bottom ]; then
+  wait_until 10 strip_shows "$bar_y" 30 || fail "the strip does not lie exactly on the bar: $(cat "$work/app.log")"
+  note "the strip lies exactly on the bar's rows ($bar_y-$((bar_y + 29))) $(( $(ms) - t0 )) ms after the start"
+else
+  # one strip on the top bar's rows, one on the bottom bar's, nothing between
+  two_strips() {
+    shot "$work/shot.png" && convert -size 1280x30 xc:'#d02090' "$work/top.png" &&
+      convert -size 1280x24 xc:'#d02090' "$work/bottom.png" &&
+      [ "$(differing_pixels "$work/shot.png" "$work/top.png" 1280x30+0+0 1280x30+0+0)" = 0 ] &&
+      [ "$(differing_pixels "$work/shot.png" "$work/bottom.png" 1280x24+0+696 1280x24+0+0)" = 0 ] &&
+      [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x666+0+30)" = 0 ]
+  }
+  wait_until 10 two_strips || fail "no strip exactly on each bar: $(cat "$work/app.log")"
+  note "a strip lies exactly on each bar's rows (0-29, 696-719) $(( $(ms) - t0 )) ms after the start"
+fi
 keep_shot "program-sway.png" "$work/bare.png" "1280x60+0+660" "$work/shot.png" "1280x60+0+660"
 
 # The tray took the icon: no settings window comes up after the tray's wait.

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTest::addColumn<PanelEdgeChoice>("choice");
         QTest::addColumn<QString>("expected");
         const auto automatic = PanelEdgeChoice::Automatic;
-        const auto b = TaskbarEdge::bottom, t = TaskbarEdge::top, r = TaskbarEdge::right;
+        const auto b = TaskbarEdge::bottom, t = TaskbarEdge::top, l = TaskbarEdge::left, r = TaskbarEdge::right;
         // bottom = 0, left = 1, right = 2, top = 3 in the expectations
         QTest::newRow("nothing tells: a measured band is at the bottom")
             << Outputs{output("A", {1280, 690})} << false << Panels{} << automatic << "A:0:30";
@@ -66,9 +66,21 @@ private Q_SLOTS:
         QTest::newRow("one hidden, one shown")
             << Outputs{output("A", {1280, 690})} << true << Panels{panel("A", b, 0, true), panel("A", t)} << automatic
             << "A:3:30";
-        QTest::newRow("a bottom panel before a top bar")
+        QTest::newRow("a strip on each panel, the bottom one first")
             << Outputs{output("A", {1280, 650})} << true << Panels{panel("A", t, 30), panel("A", b, 40)}
-            << automatic << "A:0:40";
+            << automatic << "A:0:40 A:3:30";
+        QTest::newRow("the band shared with a panel told on the opposite edge")
+            << Outputs{output("A", {1280, 666})} << true << Panels{panel("A", t, 24), panel("A", b)} << automatic
+            << "A:0:30 A:3:24";
+        QTest::newRow("a band two untold panels share is nobody's")
+            << Outputs{output("A", {1280, 666})} << true << Panels{panel("A", t), panel("A", b)} << automatic
+            << "";
+        QTest::newRow("a side panel beside a bottom one")
+            << Outputs{output("A", {1232, 690})} << true << Panels{panel("A", l), panel("A", b)} << automatic
+            << "A:0:30 A:1:48";
+        QTest::newRow("the choice keeps one strip")
+            << Outputs{output("A", {1280, 650})} << true << Panels{panel("A", t, 30), panel("A", b, 40)}
+            << PanelEdgeChoice::Top << "A:3:30";
         QTest::newRow("side panel told") << Outputs{output("A", {1220, 720})} << true << Panels{panel("A", r)}
                                          << automatic << "A:2:60";
         QTest::newRow("another output's panel only")
