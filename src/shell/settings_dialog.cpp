@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -410,7 +412,12 @@ void SettingsDialog::done(int result) {
 }
 
 void SettingsDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) oldPos = event->globalPos();
+    if (event->button() != Qt::LeftButton) return;
+    oldPos = event->globalPos();
+    // A Wayland client cannot place its own window: the compositor moves it,
+    // when asked while the button is down.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 void SettingsDialog::mouseMoveEvent(QMouseEvent* event) {
