@@ -141,10 +141,7 @@ void TaskbarOverlay::show_overlay() {
     // Shown by the tick once its taskbar is found: on Wayland the window
     // must not come up before the tick says a surface shows it instead.
     reposition_to_taskbar();
-    if (!uses_surface_) {
-        if (!isVisible()) show();
-        layer_->make_window_clickthrough(static_cast<std::uintptr_t>(winId()));
-    }
+    if (!uses_surface_) layer_->make_window_clickthrough(static_cast<std::uintptr_t>(winId()));
 }
 
 void TaskbarOverlay::hide_overlay() { set_shown(false); }

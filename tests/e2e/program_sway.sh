@@ -69,6 +69,10 @@ cat >"$work/appdata/Lumistrip/config.json" <<JSON
  "force_dark_mode": false, "enable_glass_effect": false, "viz_enabled": false, "pet_enabled": false}
 JSON
 chown -R "${sway_user:-root}" "$work/appdata" "$work/program"
+# Every window that comes, from before the program starts: none of the
+# program's may, not even for a moment.
+as_user_exec stdbuf -oL swaymsg -t subscribe -m '["window"]' >"$work/windows.log" 2>&1 &
+sleep 0.2
 t0=$(ms)
 as_user_exec env APPDATA="$work/appdata" "${platform[@]}" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -115,10 +119,11 @@ else
 fi
 keep_shot "program-sway.png" "$work/bare.png" "1280x60+0+660" "$work/shot.png" "1280x60+0+660"
 
-# The tray took the icon: no settings window comes up after the tray's wait.
+# The tray took the icon: no settings window comes up after the tray's wait,
+# and the strip never showed as a window.
 sleep 6
-windows=$(as_user swaymsg -t get_tree | grep -ci '"lumistrip"' || true)
-[ "$windows" = 0 ] || fail "a window of the program came up (no tray?): $(as_user swaymsg -t get_tree | grep -i -B3 -A3 '"lumistrip"')"
+windows=$(grep -ci 'lumistrip' "$work/windows.log" || true)
+[ "$windows" = 0 ] || fail "a window of the program came up: $(grep -i lumistrip "$work/windows.log" | head -c 600)"
 kill -0 "$app_pid" || fail "the program ended: $(cat "$work/app.log")"
 note "no window of the program: the tray took its icon"
 
