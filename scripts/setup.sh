@@ -47,6 +47,10 @@ if [ "${1:-}" = "--test" ]; then
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots
     sway grim
+    # KDE's compositor and the Plasma shell with its panel (with their
+    # dependencies, about 230 MB to fetch and 700 MB installed), and Qt's
+    # Wayland platform, which the shell needs there
+    kwin-wayland plasma-desktop qtwayland5
   )
 fi
 

@@ -23,10 +23,18 @@
 //   layer_strip_probe click X Y WIDTH HEIGHT
 //       A left click at X,Y of a WIDTHxHEIGHT layout through a virtual
 //       pointer (wlr-virtual-pointer), then ends.
+//   layer_strip_probe panels
+//       Asks the session's compositor where its panels lie (PanelQuery),
+//       as a Qt GUI program on the platform the environment names, and
+//       prints "panels N" at every answer that differs, then one line per
+//       panel: "panel OUTPUT EDGE THICKNESS shown|hidden" (OUTPUT "*": every
+//       output); SIGUSR1 asks again (refresh()). Prints "no query" where the
+//       session has none. Ends with SIGTERM.
 //
 // WAYLAND_DISPLAY comes from the environment.
 
 #include "overlay/layer_strip_wayland.h"
+#include "overlay/wayland_panels.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -34,6 +42,7 @@
 #include <wayland-client.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -315,6 +324,43 @@ int run_measure(QCoreApplication& app, const QStringList& args) {
     return app.exec();
 }
 
+const char* edge_name(TaskbarEdge edge) {
+    switch (edge) {
+    case TaskbarEdge::top: return "top";
+    case TaskbarEdge::left: return "left";
+    case TaskbarEdge::right: return "right";
+    default: return "bottom";
+    }
+}
+
+int run_panels(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    std::unique_ptr<PanelQuery> query = PanelQuery::for_session();
+    if (!query) {
+        say("no query");
+        return 1;
+    }
+    QObject::connect(query.get(), &PanelQuery::panels_changed, [&] {
+        say(QString("panels %1").arg(query->panels().size()));
+        for (const WaylandPanel& p : query->panels())
+            say(QString("panel %1 %2 %3 %4")
+                    .arg(p.output.isEmpty() ? QString("*") : p.output)
+                    .arg(edge_name(p.edge))
+                    .arg(p.thickness)
+                    .arg(p.hidden ? "hidden" : "shown"));
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (g_stop) app.quit();
+        if (g_step) {
+            g_step = 0;
+            query->refresh();
+        }
+    });
+    tick.start(20);
+    return app.exec();
+}
+
 int run_outputs(QCoreApplication& app) {
     LayerStrip strip;
     if (!strip.connected()) {
@@ -346,12 +392,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "click" && argc == 6)
         return run_click(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "panels") return run_panels(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(2);
     if (mode == "outputs") return run_outputs(app);
     if (mode == "strip") return run_strip(app, args);
     if (mode == "measure") return run_measure(app, args);
     std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | window RRGGBB "
-                 "[--fullscreen] | click X Y WIDTH HEIGHT\n");
+                 "[--fullscreen] | click X Y WIDTH HEIGHT | panels\n");
     return 2;
 }
