@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
@@ -14,11 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <tuple>
 
 namespace lumistrip {
@@ -28,6 +31,46 @@ namespace {
 Q_LOGGING_CATEGORY(plasma_log, "lumistrip.panels.plasma")
 
 const QString shell_service = QStringLiteral("org.kde.plasmashell");
+const QString kwin_service = QStringLiteral("org.kde.KWin");
+const QString watch_path = QStringLiteral("/org/lumistrip/PanelWatch");
+const QString watch_interface = QStringLiteral("org.lumistrip.PanelWatch");
+const QString watch_script_name = QStringLiteral("lumistrip-panel-watch");
+
+// A KWin script that tells this program when a dock window (a Plasma panel)
+// comes, goes, moves or changes size: Plasma saves such a change to its
+// files only up to ten seconds later. Written for KWin 5 (clients) and 6
+// (windows).
+QString kwin_watch_script(const QString& service) {
+    const QString target =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList({service, watch_path, watch_interface})).toJson(QJsonDocument::Compact));
+    return QStringLiteral(
+               "var to = %1;\n"
+               "function tell() { callDBus(to[0], to[1], to[2], 'panelsMoved'); }\n"
+               "function watch(w) { if (w.dock) w.frameGeometryChanged.connect(tell); }\n"
+               "function added(w) { watch(w); if (w.dock) tell(); }\n"
+               "function removed(w) { if (w.dock) tell(); }\n"
+               "var list = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+               "for (var i = 0; i < list.length; ++i) watch(list[i]);\n"
+               "(workspace.windowAdded || workspace.clientAdded).connect(added);\n"
+               "(workspace.windowRemoved || workspace.clientRemoved).connect(removed);\n")
+        .arg(target);
+}
+
+// Where KWin's script calls arrive (no introspection: KWin alone calls).
+class WatchReceiver final : public QDBusVirtualObject {
+public:
+    explicit WatchReceiver(std::function<void()> told, QObject* parent) : QDBusVirtualObject(parent), told_(std::move(told)) {}
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != watch_interface || message.member() != QLatin1String("panelsMoved")) return false;
+        if (message.isReplyRequired()) connection.send(message.createReply());
+        told_();
+        return true;
+    }
+
+private:
+    std::function<void()> told_;
+};
 
 std::optional<TaskbarEdge> edge_named(const QString& location) {
     if (location == QLatin1String("bottom")) return TaskbarEdge::bottom;
@@ -139,9 +182,11 @@ bool is_plasma_desktop(const QByteArray& current_desktop) {
 namespace {
 
 // Asks plasmashell whenever its panels may have changed: when it comes onto
-// the bus, when its configuration files change on disk (it saves the panels'
-// place and size there), on refresh(), and when Qt's screens change. One
-// question at a time; what arrives meanwhile asks once more after it.
+// the bus, when KWin's watching script tells a panel window moved, came or
+// went, when the shell's configuration files change on disk (it saves the
+// panels' place, size and hiding there, some of it seconds later), on
+// refresh(), and when Qt's screens change. One question at a time; what
+// arrives meanwhile asks once more after it.
 class PlasmaPanelQuery final : public PanelQuery {
 public:
     explicit PlasmaPanelQuery(const QDBusConnection& bus) : bus_(bus) {
@@ -162,11 +207,27 @@ public:
         if (QDir(config_dir_).exists()) files_->addPath(config_dir_);
         stamps_ = stamp_files();
 
+        // KWin tells at once when a panel moves; asked again when it restarts.
+        receiver_ = new WatchReceiver([this] { ask(); }, this);
+        if (bus_.registerVirtualObject(watch_path, receiver_)) {
+            auto* kwin = new QDBusServiceWatcher(kwin_service, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+            connect(kwin, &QDBusServiceWatcher::serviceRegistered, this, [this] { watch_kwin(); });
+            watch_kwin();
+        }
+
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             connect(gui, &QGuiApplication::screenAdded, this, [this] { ask(); });
             connect(gui, &QGuiApplication::screenRemoved, this, [this] { ask(); });
         }
         ask();
+    }
+
+    ~PlasmaPanelQuery() override {
+        if (!script_file_.isEmpty()) {
+            kwin_call(QStringLiteral("unloadScript"), {watch_script_name});
+            QFile::remove(script_file_);
+            bus_.unregisterObject(watch_path);
+        }
     }
 
     void refresh() override { ask(); }
@@ -196,6 +257,34 @@ private:
         if (stamps == stamps_) return;
         stamps_ = std::move(stamps);
         ask();
+    }
+
+    // Calls KWin's scripting without waiting: one connection's calls reach
+    // it in the order sent.
+    void kwin_call(const QString& method, const QVariantList& args) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kwin_service, QStringLiteral("/Scripting"),
+                                                           QStringLiteral("org.kde.kwin.Scripting"), method);
+        call.setArguments(args);
+        call.setAutoStartService(false);
+        bus_.asyncCall(call);
+    }
+
+    // Loads the watching script into KWin (anew: an older one of this name,
+    // left by an earlier run, goes first). KWin reads the file when it runs
+    // the script: it is kept while the query lives.
+    void watch_kwin() {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (folder.isEmpty()) return;
+        QSaveFile file(folder + QStringLiteral("/lumistrip-panel-watch.js"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(kwin_watch_script(bus_.baseService()).toUtf8()) < 0 ||
+            !file.commit()) {
+            qCWarning(plasma_log) << "cannot write KWin's watching script in" << folder;
+            return;
+        }
+        script_file_ = file.fileName();
+        kwin_call(QStringLiteral("unloadScript"), {watch_script_name});
+        kwin_call(QStringLiteral("loadScript"), {script_file_, watch_script_name});
+        kwin_call(QStringLiteral("start"), {});
     }
 
     std::vector<PlasmaKnownOutput> known_outputs() const {
@@ -248,6 +337,8 @@ private:
     }
 
     QDBusConnection bus_;
+    WatchReceiver* receiver_ = nullptr;
+    QString script_file_;
     QFileSystemWatcher* files_ = nullptr;
     QString config_dir_;
     QHash<QString, Stamp> stamps_;

@@ -67,12 +67,22 @@ kill "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 wait_until 5 strip_exactly || fail "the strip is not back after the fullscreen window went"
 
-# The panel moved to the top is followed by the query.
+# The panel moved to the top is followed by the query: told by KWin as the
+# panel's window moves (Plasma saves the change to its files some 10 s later,
+# past this wait).
 t0=$(ms)
 as_kwin "$kwin_tool" script 'panels()[0].location = "top"' >/dev/null
-wait_until 10 panels_now "panel Virtual-0 top 44 shown" ||
+wait_until 5 panels_now "panel Virtual-0 top 44 shown" ||
   fail "the query did not follow the panel to the top: $(cat "$work/panels.log")"
 note "the panel moved to the top: followed by the query after $(( $(ms) - t0 )) ms"
+for change in "height = 60:panel Virtual-0 top 60 shown:60 px high" \
+              "hiding = 'autohide':panel Virtual-0 top 60 hidden:hiding by itself"; do
+  IFS=: read -r js line what <<<"$change"
+  t0=$(ms)
+  as_kwin "$kwin_tool" script "panels()[0].$js" >/dev/null
+  wait_until 5 panels_now "$line" || fail "the query did not follow the panel $what: $(cat "$work/panels.log")"
+  note "the panel $what: followed by the query after $(( $(ms) - t0 )) ms"
+done
 
 kill -TERM "$probe_pid" "$panels_pid"
 wait "$probe_pid" || fail "the probe ended badly: $(cat "$work/probe.log")"
