@@ -209,7 +209,8 @@ public:
 
         // KWin tells at once when a panel moves; asked again when it restarts.
         receiver_ = new WatchReceiver([this] { ask(); }, this);
-        if (bus_.registerVirtualObject(watch_path, receiver_)) {
+        watching_ = bus_.registerVirtualObject(watch_path, receiver_);
+        if (watching_) {
             auto* kwin = new QDBusServiceWatcher(kwin_service, bus_, QDBusServiceWatcher::WatchForRegistration, this);
             connect(kwin, &QDBusServiceWatcher::serviceRegistered, this, [this] { watch_kwin(); });
             watch_kwin();
@@ -226,8 +227,8 @@ public:
         if (!script_file_.isEmpty()) {
             kwin_call(QStringLiteral("unloadScript"), {watch_script_name});
             QFile::remove(script_file_);
-            bus_.unregisterObject(watch_path);
         }
+        if (watching_) bus_.unregisterObject(watch_path);
     }
 
     void refresh() override { ask(); }
@@ -320,8 +321,10 @@ private:
         pending_ = nullptr;
         const QDBusPendingReply<QString> reply = *w;
         if (reply.isError()) {
-            const QDBusError::ErrorType type = reply.error().type();
-            if (type == QDBusError::ServiceUnknown) {
+            // (asked not to start it, the bus says the name has no owner)
+            const QDBusError error = reply.error();
+            if (error.type() == QDBusError::ServiceUnknown ||
+                error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
                 take({});  // no shell (yet): its coming is watched
             } else {
                 qCWarning(plasma_log) << "plasmashell did not tell its panels:" << reply.error().message();
@@ -338,6 +341,7 @@ private:
 
     QDBusConnection bus_;
     WatchReceiver* receiver_ = nullptr;
+    bool watching_ = false;
     QString script_file_;
     QFileSystemWatcher* files_ = nullptr;
     QString config_dir_;
