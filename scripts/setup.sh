@@ -49,8 +49,9 @@ if [ "${1:-}" = "--test" ]; then
     sway grim
     # KDE's compositor and the Plasma shell with its panel (with their
     # dependencies, about 230 MB to fetch and 700 MB installed), and Qt's
-    # Wayland platform, which the shell needs there
-    kwin-wayland plasma-desktop qtwayland5
+    # Wayland platform, which the shell needs there; KWin's fake-input
+    # protocol for the test's clicks
+    kwin-wayland plasma-desktop qtwayland5 plasma-wayland-protocols
   )
 fi
 

@@ -74,7 +74,7 @@ start_kwin() {
   cp /usr/bin/kwin_wayland "$work/kwin_wayland"
   # (the screenshot interface asks no permission; O2 on llvmpipe: with the
   # QPainter compositor KWin has no screenshot effect)
-  as_kwin_exec env KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=O2 \
+  as_kwin_exec env KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=O2 \
     "$work/kwin_wayland" --virtual --width 1280 --height 720 --socket "$kwin_display" --no-lockscreen \
     >"$kwin_log" 2>&1 &
   wait_until 10 test -S "$kwin_run/$kwin_display" || fail "KWin made no socket: $(tail -20 "$kwin_log")"

@@ -2,9 +2,9 @@
 # The Wayland strip under a headless KWin with the real Plasma 5 panel (not a
 # layer surface: only Plasma's scripting tells where it lies): the panel query
 # finds the bottom panel's edge and thickness, the probe's picture lies
-# exactly on the panel's rows and nowhere else, a fullscreen window covers it,
-# and the panel moved to the top through Plasma's scripting is followed by the
-# query.
+# exactly on the panel's rows and nowhere else, clicks on it reach the panel,
+# a fullscreen window covers it, and the panel moved to the top, made higher
+# and set to hide through Plasma's scripting is followed by the query.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip are left there as wayland-kwin.png.
 # usage: layer_strip_kwin.sh PATH/TO/layer_strip_probe PATH/TO/kwin_tool
@@ -55,6 +55,18 @@ strip_exactly() {
 wait_until 5 strip_exactly || fail "the strip does not lie exactly on the panel's rows"
 cp "$work/shot.png" "$work/strip.png"
 note "the picture lies on rows 676-719, all 1280 columns, and nothing else changed"
+
+# A click on the strip reaches the panel beneath: the application launcher
+# at the panel's left end opens its popup above the panel, and a second click
+# there closes it. (KWin's own fake input: it has no wlr virtual pointer.)
+popup_open() {
+  kwin_shot "$work/shot.png" && [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 400x300+10+350)" -gt 60000 ]
+}
+as_kwin "$probe" kde-click 25 698 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
+wait_until 5 popup_open || fail "the click on the strip did not reach the panel's launcher"
+as_kwin "$probe" kde-click 25 698 >"$work/click.log" 2>&1 || fail "no click: $(cat "$work/click.log")"
+wait_until 5 strip_exactly || fail "the launcher's popup did not close at the second click through the strip"
+note "clicks on the strip reached the panel's launcher (its popup opened and closed)"
 
 # A fullscreen window covers the strip as it covers the panel.
 as_kwin_exec "$probe" window c04020 --fullscreen >"$work/window.log" 2>&1 &

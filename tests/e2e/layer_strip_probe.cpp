@@ -23,6 +23,11 @@
 //   layer_strip_probe click X Y WIDTH HEIGHT
 //       A left click at X,Y of a WIDTHxHEIGHT layout through a virtual
 //       pointer (wlr-virtual-pointer), then ends.
+//   layer_strip_probe kde-click X Y
+//       The same through KWin's own fake input (org_kde_kwin_fake_input,
+//       which KWin offers ordinary clients only with its permission checks
+//       off), in the layout's logical pixels; prints "no fake input" where
+//       it is missing.
 //   layer_strip_probe panels
 //       Asks the session's compositor where its panels lie (PanelQuery),
 //       as a Qt GUI program on the platform the environment names, and
@@ -37,6 +42,9 @@
 #include "overlay/wayland_panels.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+#include "fake-input-client-protocol.h"
+#endif
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -210,6 +218,55 @@ int run_click(int x, int y, int width, int height) {
     wl_display_disconnect(display);
     say("clicked");
     return 0;
+}
+
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+org_kde_kwin_fake_input* g_fake_input = nullptr;
+
+void on_fake_input_global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3)
+        g_fake_input = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
+}
+const wl_registry_listener fake_input_registry_listener = {on_fake_input_global, on_global_remove};
+#endif
+
+int run_kde_click(double x, double y) {
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        say("no wayland connection");
+        return 1;
+    }
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &fake_input_registry_listener, nullptr);
+    wl_display_roundtrip(display);
+    if (!g_fake_input) {
+        say("no fake input");
+        return 1;
+    }
+    org_kde_kwin_fake_input_authenticate(g_fake_input, "layer_strip_probe", "clicks for the desktop tests");
+    org_kde_kwin_fake_input_pointer_motion_absolute(g_fake_input, wl_fixed_from_double(x), wl_fixed_from_double(y));
+    wl_display_roundtrip(display);
+    usleep(100000);
+    const uint32_t left_button = 0x110;  // BTN_LEFT
+    org_kde_kwin_fake_input_button(g_fake_input, left_button, WL_POINTER_BUTTON_STATE_PRESSED);
+    wl_display_roundtrip(display);
+    usleep(50000);
+    org_kde_kwin_fake_input_button(g_fake_input, left_button, WL_POINTER_BUTTON_STATE_RELEASED);
+    wl_display_roundtrip(display);
+    org_kde_kwin_fake_input_destroy(g_fake_input);
+    wl_registry_destroy(registry);
+    wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    say("clicked");
+    return 0;
+#else
+    (void)x;
+    (void)y;
+    say("no fake input");
+    return 1;
+#endif
 }
 
 // --- an ordinary window, to go fullscreen over the strip -------------------
@@ -392,6 +449,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "click" && argc == 6)
         return run_click(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "kde-click" && argc == 4) return run_kde_click(std::atof(argv[2]), std::atof(argv[3]));
     if (mode == "panels") return run_panels(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(2);
@@ -399,6 +457,6 @@ int main(int argc, char** argv) {
     if (mode == "strip") return run_strip(app, args);
     if (mode == "measure") return run_measure(app, args);
     std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | window RRGGBB "
-                 "[--fullscreen] | click X Y WIDTH HEIGHT | panels\n");
+                 "[--fullscreen] | click X Y WIDTH HEIGHT | kde-click X Y | panels\n");
     return 2;
 }
