@@ -64,7 +64,9 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.interface() != watch_interface || message.member() != QLatin1String("panelsMoved")) return false;
         if (message.isReplyRequired()) connection.send(message.createReply());
-        told_();
+        // (QtDBus may call this from its own thread: the query is asked on
+        // the GUI thread)
+        QMetaObject::invokeMethod(this, told_, Qt::QueuedConnection);
         return true;
     }
 
