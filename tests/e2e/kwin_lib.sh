@@ -50,9 +50,14 @@ kwin_cleanup() {
 # as_kwin COMMAND...: runs COMMAND in the session (as_kwin_exec replaces the
 # shell with it, so that $! of "as_kwin_exec ... &" is COMMAND itself).
 as_kwin_exec() {
+  local sanitizers=() name
+  # (a sanitizer build's options and suppressions reach the probe)
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && sanitizers+=("$name=${!name}")
+  done
   exec env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$kwin_run" LANG=C.UTF-8 \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$kwin_run/bus" WAYLAND_DISPLAY="$kwin_display" \
-    LUMISTRIP_KWIN_SESSION="$work" "$@"
+    LUMISTRIP_KWIN_SESSION="$work" "${sanitizers[@]}" "$@"
 }
 as_kwin() { (as_kwin_exec "$@"); }
 
