@@ -29,8 +29,8 @@ wait_until 20 settled || fail "the screen does not settle"
 t0=$(ms)
 as_kwin_exec env "${plasma_env[@]}" "$probe" panels >"$work/panels.log" 2>&1 &
 panels_pid=$!
-panels_now() { [ "$(tail -1 "$work/panels.log")" = "$1" ] && [ "$(grep -c '^panels ' "$work/panels.log")" -ge 1 ]; }
-wait_until 10 panels_now "panel Virtual-0 bottom 44 shown" ||
+panels_now() { [ "$(tail -1 "$work/panels.log")" = "$1" ]; }
+wait_until 10 panels_now "panels Virtual-0/bottom/44/shown" ||
   fail "the query did not find the 44 px bottom panel on Virtual-0: $(cat "$work/panels.log")"
 note "the query found the bottom panel (44 px, Virtual-0) $(( $(ms) - t0 )) ms after its start"
 
@@ -84,11 +84,11 @@ wait_until 5 strip_exactly || fail "the strip is not back after the fullscreen w
 # past this wait).
 t0=$(ms)
 as_kwin "$kwin_tool" script 'panels()[0].location = "top"' >/dev/null
-wait_until 5 panels_now "panel Virtual-0 top 44 shown" ||
+wait_until 5 panels_now "panels Virtual-0/top/44/shown" ||
   fail "the query did not follow the panel to the top: $(cat "$work/panels.log")"
 note "the panel moved to the top: followed by the query after $(( $(ms) - t0 )) ms"
-for change in "height = 60:panel Virtual-0 top 60 shown:60 px high" \
-              "hiding = 'autohide':panel Virtual-0 top 60 hidden:hiding by itself"; do
+for change in "height = 60:panels Virtual-0/top/60/shown:60 px high" \
+              "hiding = 'autohide':panels Virtual-0/top/60/hidden:hiding by itself"; do
   IFS=: read -r js line what <<<"$change"
   t0=$(ms)
   as_kwin "$kwin_tool" script "panels()[0].$js" >/dev/null

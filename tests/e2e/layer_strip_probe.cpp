@@ -29,12 +29,12 @@
 //       off), in the layout's logical pixels; prints "no fake input" where
 //       it is missing.
 //   layer_strip_probe panels
-//       Asks the session's compositor where its panels lie (PanelQuery),
-//       as a Qt GUI program on the platform the environment names, and
-//       prints "panels N" at every answer that differs, then one line per
-//       panel: "panel OUTPUT EDGE THICKNESS shown|hidden" (OUTPUT "*": every
-//       output); SIGUSR1 asks again (refresh()). Prints "no query" where the
-//       session has none. Ends with SIGTERM.
+//       Prints what the session's compositor tells of its panels
+//       (PanelQuery::for_session) at every change, until ended: "panels
+//       none", or "panels" and one OUTPUT/EDGE/THICKNESS/shown|hidden per
+//       panel (OUTPUT "*": every output); SIGUSR1 asks again (refresh()).
+//       Prints "no panel query" where the session has none. A Qt GUI
+//       program when QT_QPA_PLATFORM is set.
 //
 // WAYLAND_DISPLAY comes from the environment.
 
@@ -381,30 +381,32 @@ int run_measure(QCoreApplication& app, const QStringList& args) {
     return app.exec();
 }
 
-const char* edge_name(TaskbarEdge edge) {
-    switch (edge) {
-    case TaskbarEdge::top: return "top";
-    case TaskbarEdge::left: return "left";
-    case TaskbarEdge::right: return "right";
-    default: return "bottom";
-    }
-}
-
+// (as a GUI program where QT_QPA_PLATFORM names a platform: queries then
+// know the outputs' names from Qt's screens, as in the program)
 int run_panels(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> gui_or_not;
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) gui_or_not = std::make_unique<QGuiApplication>(argc, argv);
+    else gui_or_not = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *gui_or_not;
     std::unique_ptr<PanelQuery> query = PanelQuery::for_session();
     if (!query) {
-        say("no query");
+        say("no panel query");
         return 1;
     }
     QObject::connect(query.get(), &PanelQuery::panels_changed, [&] {
-        say(QString("panels %1").arg(query->panels().size()));
-        for (const WaylandPanel& p : query->panels())
-            say(QString("panel %1 %2 %3 %4")
-                    .arg(p.output.isEmpty() ? QString("*") : p.output)
-                    .arg(edge_name(p.edge))
-                    .arg(p.thickness)
-                    .arg(p.hidden ? "hidden" : "shown"));
+        QString line = "panels";
+        for (const WaylandPanel& p : query->panels()) {
+            const char* edge = p.edge == TaskbarEdge::top ? "top"
+                             : p.edge == TaskbarEdge::left ? "left"
+                             : p.edge == TaskbarEdge::right ? "right"
+                                                            : "bottom";
+            line += QString(" %1/%2/%3/%4")
+                        .arg(p.output.isEmpty() ? "*" : p.output)
+                        .arg(edge)
+                        .arg(p.thickness)
+                        .arg(p.hidden ? "hidden" : "shown");
+        }
+        say(query->panels().empty() ? "panels none" : line);
     });
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
