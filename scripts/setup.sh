@@ -46,8 +46,13 @@ if [ "${1:-}" = "--test" ]; then
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's
-    # Wayland platform for the program there, and XWayland for it on X11
+    # Wayland platform for the program there (KWin's shell needs it too), and
+    # XWayland for the program on X11
     sway grim qtwayland5 xwayland
+    # KDE's compositor and the Plasma shell with its panel (with their
+    # dependencies, about 230 MB to fetch and 700 MB installed); KWin's
+    # fake-input protocol for the test's clicks
+    kwin-wayland plasma-desktop plasma-wayland-protocols
   )
 fi
 

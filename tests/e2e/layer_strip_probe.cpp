@@ -28,6 +28,18 @@
 //   layer_strip_probe click X Y WIDTH HEIGHT
 //       A left click at X,Y of a WIDTHxHEIGHT layout through a virtual
 //       pointer (wlr-virtual-pointer), then ends.
+//   layer_strip_probe kde-click X Y
+//       The same through KWin's own fake input (org_kde_kwin_fake_input,
+//       which KWin offers ordinary clients only with its permission checks
+//       off), in the layout's logical pixels; prints "no fake input" where
+//       it is missing.
+//   layer_strip_probe panels
+//       Prints what the session's compositor tells of its panels
+//       (PanelQuery::for_session) at every change, until ended: "panels
+//       none", or "panels" and one OUTPUT/EDGE/THICKNESS/shown|hidden per
+//       panel (OUTPUT "*": every output); SIGUSR1 asks again (refresh()).
+//       Prints "no panel query" where the session has none. A Qt GUI
+//       program when QT_QPA_PLATFORM is set.
 //
 // WAYLAND_DISPLAY comes from the environment.
 
@@ -35,11 +47,15 @@
 #include "overlay/wayland_panels.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+#include "fake-input-client-protocol.h"
+#endif
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -209,6 +225,55 @@ int run_click(int x, int y, int width, int height) {
     return 0;
 }
 
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+org_kde_kwin_fake_input* g_fake_input = nullptr;
+
+void on_fake_input_global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3)
+        g_fake_input = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
+}
+const wl_registry_listener fake_input_registry_listener = {on_fake_input_global, on_global_remove};
+#endif
+
+int run_kde_click(double x, double y) {
+#ifdef LUMISTRIP_PROBE_KDE_FAKE_INPUT
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        say("no wayland connection");
+        return 1;
+    }
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &fake_input_registry_listener, nullptr);
+    wl_display_roundtrip(display);
+    if (!g_fake_input) {
+        say("no fake input");
+        return 1;
+    }
+    org_kde_kwin_fake_input_authenticate(g_fake_input, "layer_strip_probe", "clicks for the desktop tests");
+    org_kde_kwin_fake_input_pointer_motion_absolute(g_fake_input, wl_fixed_from_double(x), wl_fixed_from_double(y));
+    wl_display_roundtrip(display);
+    usleep(100000);
+    const uint32_t left_button = 0x110;  // BTN_LEFT
+    org_kde_kwin_fake_input_button(g_fake_input, left_button, WL_POINTER_BUTTON_STATE_PRESSED);
+    wl_display_roundtrip(display);
+    usleep(50000);
+    org_kde_kwin_fake_input_button(g_fake_input, left_button, WL_POINTER_BUTTON_STATE_RELEASED);
+    wl_display_roundtrip(display);
+    org_kde_kwin_fake_input_destroy(g_fake_input);
+    wl_registry_destroy(registry);
+    wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    say("clicked");
+    return 0;
+#else
+    (void)x;
+    (void)y;
+    say("no fake input");
+    return 1;
+#endif
+}
+
 // --- an ordinary window, to go fullscreen over the strip -------------------
 
 struct Window {
@@ -321,7 +386,13 @@ int run_measure(QCoreApplication& app, const QStringList& args) {
     return app.exec();
 }
 
-int run_panels(QCoreApplication& app) {
+// (as a GUI program where QT_QPA_PLATFORM names a platform: queries then
+// know the outputs' names from Qt's screens, as in the program)
+int run_panels(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> gui_or_not;
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) gui_or_not = std::make_unique<QGuiApplication>(argc, argv);
+    else gui_or_not = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *gui_or_not;
     std::unique_ptr<PanelQuery> query = PanelQuery::for_session();
     if (!query) {
         say("no panel query");
@@ -385,13 +456,14 @@ int main(int argc, char** argv) {
     }
     if (mode == "click" && argc == 6)
         return run_click(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "kde-click" && argc == 4) return run_kde_click(std::atof(argv[2]), std::atof(argv[3]));
+    if (mode == "panels") return run_panels(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(2);
     if (mode == "outputs") return run_outputs(app);
     if (mode == "strip") return run_strip(app, args);
     if (mode == "measure") return run_measure(app, args);
-    if (mode == "panels") return run_panels(app);
-    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | panels | window RRGGBB "
-                 "[--fullscreen] | click X Y WIDTH HEIGHT\n");
+    std::fprintf(stderr, "usage: layer_strip_probe outputs | strip [options] | measure [--output NAME] | window RRGGBB "
+                 "[--fullscreen] | click X Y WIDTH HEIGHT | kde-click X Y | panels\n");
     return 2;
 }
