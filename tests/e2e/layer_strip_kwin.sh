@@ -4,13 +4,17 @@
 # finds the bottom panel's edge and thickness, the probe's picture lies
 # exactly on the panel's rows and nowhere else, clicks on it reach the panel,
 # a fullscreen window covers it, and the panel moved to the top, made higher
-# and set to hide through Plasma's scripting is followed by the query.
+# and set to hide through Plasma's scripting is followed by the query. Then
+# the whole program (Qt on Wayland, Plasma's tray) lays its strip exactly on
+# the panel's rows, at the top and, once the panel is moved there, at the
+# bottom.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip are left there as wayland-kwin.png.
-# usage: layer_strip_kwin.sh PATH/TO/layer_strip_probe PATH/TO/kwin_tool
+# usage: layer_strip_kwin.sh PATH/TO/layer_strip_probe PATH/TO/kwin_tool PATH/TO/lumistrip
 set -euo pipefail
 probe=$1
 kwin_tool=$2
+app_src=$3
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/kwin_lib.sh"
 
@@ -102,5 +106,45 @@ wait "$panels_pid" || fail "the query's probe ended badly: $(cat "$work/panels.l
 if grep -l "runtime error\|Sanitizer" "$work"/probe.log "$work/panels.log" "$work/window.log"; then
   fail "the probe complained: $(cat "$work"/probe.log "$work/panels.log")"
 fi
+
+# The whole program, with a picture of one colour at full opacity: its strip
+# on the panel's rows wherever the panel goes.
+as_kwin "$kwin_tool" script "panels()[0].hiding = 'none'" >/dev/null
+wait_until 10 settled || fail "the screen does not settle with the panel back"
+app=$work/program/lumistrip
+install -D -m 755 "$app_src" "$app"
+mkdir -p "$work/appdata/Lumistrip"
+convert -size 64x8 xc:'#d02090' "$work/appdata/picture.png"
+cat >"$work/appdata/Lumistrip/config.json" <<JSON
+{"file_path": "$work/appdata/picture.png", "opacity": 1.0, "display_mode": "Stretch", "force_dark_mode": false,
+ "enable_glass_effect": false}
+JSON
+t0=$(ms)
+as_kwin_exec env "${plasma_env[@]}" APPDATA="$work/appdata" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+# program_strip Y HEIGHT: exactly the picture on those rows, the rest as bare
+program_strip() {
+  kwin_shot "$work/shot.png" || return 1
+  convert -size "1280x$2" xc:'#d02090' "$work/solid.png"
+  local off rest
+  off=$(differing_pixels "$work/shot.png" "$work/solid.png" "1280x$2+0+$1" "1280x$2+0+0")
+  if [ "$1" = 0 ]; then rest=$(differing_pixels "$work/shot.png" "$work/bare.png" "1280x$((720 - $2))+0+$2")
+  else rest=$(differing_pixels "$work/shot.png" "$work/bare.png" "1280x$1+0+0"); fi
+  [ "$off" = 0 ] && [ "$rest" = 0 ] || { note "program's strip: $off pixels off the picture, $rest changed elsewhere"; return 1; }
+}
+wait_until 15 program_strip 0 60 || fail "the program's strip is not on the top panel's 60 rows: $(cat "$work/app.log")"
+note "the program's strip lies exactly on the top panel's rows $(( $(ms) - t0 )) ms after its start"
+t0=$(ms)
+as_kwin "$kwin_tool" script 'panels()[0].location = "bottom"; panels()[0].height = 44' >/dev/null
+kwin_shot "$work/bare.png"  # (the strip still shows at the top here: compared below the top 60 rows only)
+moved() { kwin_shot "$work/shot.png" && convert -size 1280x44 xc:'#d02090' "$work/solid.png" &&
+  [ "$(differing_pixels "$work/shot.png" "$work/solid.png" 1280x44+0+676 1280x44+0+0)" = 0 ] &&
+  [ "$(pixel "$work/shot.png" 640 30)" != "208 32 144" ]; }
+wait_until 5 moved || fail "the program's strip did not follow the panel to the bottom"
+note "the panel moved back to the bottom: the program's strip followed after $(( $(ms) - t0 )) ms"
+kill -TERM "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
 keep_shot wayland-kwin.png "$work/bare.png" 1280x60+0+660 "$work/strip.png" 1280x60+0+660
 note "layer strip over the Plasma panel: ok after $(( $(ms) - t_start )) ms"
