@@ -46,8 +46,9 @@ if [ "${1:-}" = "--test" ]; then
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's
-    # Wayland platform for the program there
-    sway grim qtwayland5
+    # Wayland platform for the program there; waybar, a panel sway's bar
+    # configuration does not list (about 3 MB to fetch, 15 MB installed)
+    sway grim qtwayland5 waybar
   )
 fi
 
