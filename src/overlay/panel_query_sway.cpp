@@ -74,8 +74,10 @@ namespace {
 
 // One of sway's bars as its configuration says.
 struct SwayBar {
+    QString id;
     WaylandPanel panel;            // output left empty
     std::vector<QString> outputs;  // empty: every output
+    bool docked = false;           // mode dock: keeps a band of its own
 };
 
 std::optional<SwayBar> read_bar(const QByteArray& text) {
@@ -83,6 +85,7 @@ std::optional<SwayBar> read_bar(const QByteArray& text) {
     if (!bar.value("id").isString() || !bar.value("mode").isString()) return std::nullopt;
     const QString position = bar.value("position").toString("bottom");
     SwayBar read;
+    read.id = bar.value("id").toString();
     WaylandPanel& panel = read.panel;
     if (position == "bottom") panel.edge = TaskbarEdge::bottom;
     else if (position == "top") panel.edge = TaskbarEdge::top;
@@ -92,6 +95,7 @@ std::optional<SwayBar> read_bar(const QByteArray& text) {
     else if (mode == "hide") panel.hidden = bar.value("hidden_state").toString() != "show";
     else if (mode == "invisible") panel.hidden = true;
     else return std::nullopt;
+    read.docked = mode == "dock";
     panel.thickness = std::max(0, bar.value("bar_height").toInt());
     for (const QJsonValue& output : bar.value("outputs").toArray()) {
         if (output.toString() == "*") {
@@ -180,12 +184,15 @@ std::vector<WaylandPanel> sway_bar_panels(const std::vector<QByteArray>& bar_con
 }
 
 std::vector<WaylandPanel> sway_panels(const std::vector<QByteArray>& bar_configs, const QByteArray& outputs,
-                                      const QByteArray& workspaces) {
+                                      const QByteArray& workspaces, const std::vector<QString>& changed_since) {
     std::vector<SwayBar> bars;
     for (const QByteArray& text : bar_configs)
         if (std::optional<SwayBar> bar = read_bar(text)) bars.push_back(std::move(*bar));
-    std::vector<WaylandPanel> panels = sway_bar_panels(bar_configs);
-    for (const Bands& bands : read_bands(outputs, workspaces)) {
+    const std::vector<Bands> areas = read_bands(outputs, workspaces);
+
+    // The bands that no bar configured on their edge explains.
+    std::vector<WaylandPanel> others;
+    for (const Bands& bands : areas) {
         for (TaskbarEdge edge : kBandOrder) {
             const int thickness = bands.thickness.at(edge);
             if (thickness < kMinimumTaskbarThickness) continue;
@@ -197,9 +204,41 @@ std::vector<WaylandPanel> sway_panels(const std::vector<QByteArray>& bar_configs
             panel.output = bands.output;
             panel.edge = edge;
             panel.thickness = thickness;
-            panels.push_back(panel);
+            others.push_back(panel);
         }
     }
+
+    std::vector<WaylandPanel> panels;
+    for (const SwayBar& bar : bars) {
+        // The outputs where a docked bar keeps no band on its edge while
+        // another edge keeps one: its client lies elsewhere.
+        std::vector<QString> away;
+        const bool settled =
+            std::find(changed_since.begin(), changed_since.end(), bar.id) == changed_since.end();
+        if (bar.docked && settled) {
+            for (const Bands& bands : areas) {
+                if (!on_output(bar, bands.output) ||
+                    bands.thickness.at(bar.panel.edge) >= kMinimumTaskbarThickness)
+                    continue;
+                if (std::any_of(others.begin(), others.end(),
+                                [&](const WaylandPanel& p) { return p.output == bands.output; }))
+                    away.push_back(bands.output);
+            }
+        }
+        std::vector<QString> on = bar.outputs;
+        if (on.empty() && !away.empty())
+            for (const Bands& bands : areas) on.push_back(bands.output);
+        if (on.empty()) {
+            panels.push_back(bar.panel);
+            continue;
+        }
+        for (const QString& output : on) {
+            if (std::find(away.begin(), away.end(), output) != away.end()) continue;
+            panels.push_back(bar.panel);
+            panels.back().output = output;
+        }
+    }
+    panels.insert(panels.end(), others.begin(), others.end());
     return panels;
 }
 
@@ -332,6 +371,7 @@ private:
             break;
         case Waiting::workspaces:
             workspaces_ = m.payload;
+            since_areas_.clear();
             break;
         }
         if (--pending_ == 0) answered_round();
@@ -352,8 +392,12 @@ private:
                 return;
             }
             // Answers and events share the connection in the order sway
-            // wrote them, so this is newer than any answer before it.
+            // wrote them, so this is newer than any answer before it, and
+            // newer than the areas last asked: the bar's band may not have
+            // followed it yet.
             configs_[id] = m.payload;
+            if (std::find(since_areas_.begin(), since_areas_.end(), id) == since_areas_.end())
+                since_areas_.push_back(id);
             if (!asking_) tell();
             return;
         }
@@ -373,7 +417,7 @@ private:
         configs.reserve(ids_.size());
         for (const QString& id : ids_) configs.push_back(configs_[id]);
         told_none_ = false;
-        take(sway_panels(configs, outputs_, workspaces_));
+        take(sway_panels(configs, outputs_, workspaces_, since_areas_));
     }
 
     // The connection failed or went (sway ended, or restarts): no panels
@@ -390,6 +434,7 @@ private:
         configs_.clear();
         outputs_.clear();
         workspaces_.clear();
+        since_areas_.clear();
         if (!told_none_) {
             told_none_ = true;
             take({});
@@ -407,6 +452,7 @@ private:
     std::vector<QString> ids_;
     std::map<QString, QByteArray> configs_;
     QByteArray outputs_, workspaces_;  // GET_OUTPUTS' and GET_WORKSPACES' last answers
+    std::vector<QString> since_areas_;  // bars told by an event since those answers
     int pending_ = 0;
     bool asking_ = false;
     bool again_ = false;

@@ -263,6 +263,27 @@ private Q_SLOTS:
         QCOMPARE(describe(lumistrip::sway_panels(configs, outputs, workspaces)), expected);
     }
 
+    // "swaybar_command waybar": sway's bar says the bottom, waybar lies at the top.
+    void sway_docked_bar_without_its_band_is_left_where_another_panel_is() {
+        const QByteArray bar = sway_area("swaybar-command-waybar-bar");
+        const QByteArray outputs = sway_area("swaybar-command-waybar-outputs");
+        const QByteArray workspaces = sway_area("swaybar-command-waybar-workspaces");
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, workspaces)), QString("HEADLESS-1/3/30/shown"));
+        // told by an event since the areas were asked: taken as told
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, workspaces, {"bar-0"})),
+                 QString("*/0/0/shown HEADLESS-1/3/30/shown"));
+        // hidden, or no other band: as told
+        QCOMPARE(describe(lumistrip::sway_panels({with(bar, "mode", "\"hide\"")}, outputs, workspaces)),
+                 QString("*/0/0/hidden HEADLESS-1/3/30/shown"));
+        const QByteArray no_band =
+            replaced(replaced(sway_area("waybar-top-workspaces"), "\"y\": 30", "\"y\": 0"), "690", "720");
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, no_band)), QString("*/0/0/shown"));
+        // a bar on every output, keeping its band on one of two: told there alone
+        QCOMPARE(describe(lumistrip::sway_panels({sway_area("swaybar-top-24")}, sway_area("two-outputs-outputs"),
+                                                 sway_area("two-outputs-workspaces"))),
+                 QString("HEADLESS-1/3/24/shown HEADLESS-2/1/47/shown"));
+    }
+
     void sway_bar_ids_are_read() {
         QCOMPARE(lumistrip::sway_bar_ids(sway_bar("ids")),
                  (std::vector<QString>{"bar-0", "top1", "per", "inv", "ov"}));
@@ -426,6 +447,24 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(sway.requests(sway_ipc::get_workspaces), 3);
         QCOMPARE(sway.requests(sway_ipc::get_outputs), 3);
+    }
+
+    void sway_bar_events_after_the_areas_are_taken_as_told() {
+        FakeSway sway;
+        sway.bars = {{"bar-0", sway_area("swaybar-command-waybar-bar")}};
+        sway.outputs = sway_area("swaybar-command-waybar-outputs");
+        sway.workspaces = sway_area("swaybar-command-waybar-workspaces");
+        const QString path = runtime_.filePath("sway-ipc.0.6.sock");
+        QVERIFY(sway.listen(path));
+        qputenv("SWAYSOCK", QFile::encodeName(path));
+        auto query = lumistrip::make_sway_panel_query();
+        QTRY_COMPARE(describe(query->panels()), QString("HEADLESS-1/3/30/shown"));
+        // docked again by the user: the areas are older than the bar's event
+        sway.event(sway_ipc::event_barconfig_update, sway.bars[0].second);
+        QTRY_COMPARE(describe(query->panels()), QString("*/0/0/shown HEADLESS-1/3/30/shown"));
+        // the next round's areas are newer
+        query->refresh();
+        QTRY_COMPARE(describe(query->panels()), QString("HEADLESS-1/3/30/shown"));
     }
 
     void sway_going_away_leaves_no_panels_and_a_refresh_reconnects() {
