@@ -11,7 +11,7 @@
 # sway's bar configuration does not list: only the area it keeps tells its
 # edge), with the tray; the strip lies exactly on its rows, goes while waybar
 # is hidden (SIGUSR1, of which sway sends no event) and follows it restarted
-# 40 px high.
+# 40 px high, then 30.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip is left there as program-sway.png.
 # usage: program_sway.sh bottom|top|waybar-top PATH/TO/lumistrip PATH/TO/layer_strip_probe
