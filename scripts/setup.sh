@@ -46,9 +46,10 @@ if [ "${1:-}" = "--test" ]; then
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's
-    # Wayland platform for the program there (KWin's shell needs it too), and
-    # XWayland for the program on X11
-    sway grim qtwayland5 xwayland
+    # Wayland platform for the program there (KWin's shell needs it too),
+    # XWayland for the program on X11, and waybar, a panel sway's bar
+    # configuration does not list (about 3 MB to fetch, 15 MB installed)
+    sway grim qtwayland5 xwayland waybar
     # KDE's compositor and the Plasma shell with its panel (with their
     # dependencies, about 230 MB to fetch and 700 MB installed); KWin's
     # fake-input protocol for the test's clicks

@@ -22,7 +22,9 @@ namespace lumistrip {
 // the request's type; events have the high bit set.
 namespace sway_ipc {
 enum : std::uint32_t {
+    get_workspaces = 1,
     subscribe = 2,
+    get_outputs = 3,
     get_bar_config = 6,
     event_output = 0x80000001u,
     event_workspace = 0x80000000u,
@@ -58,6 +60,30 @@ std::vector<QString> sway_bar_ids(const QByteArray& reply);
 // Bars shown for a moment by the modifier key (bar_state_update) are not
 // followed: they come and go with a key held.
 std::vector<WaylandPanel> sway_bar_panels(const std::vector<QByteArray>& bar_configs);
+
+// All the panels sway tells of: its bars (as sway_bar_panels) and the bands
+// that other panels keep along the outputs' edges (a layer-shell bar with an
+// exclusive zone, such as waybar, which sway's bar configurations do not
+// list). From GET_OUTPUTS and GET_WORKSPACES, for each active output: the
+// output's "rect" against that of its visible workspace (else any of its
+// workspaces), both in logical pixels, gives a band on each edge. Gaps shrink
+// the workspace on every side alike and sway 1.7 does not tell them, so the
+// part common to all four edges is taken off each.
+//  - A band of at least kMinimumTaskbarThickness on the top, bottom, left or
+//    right (in that order) becomes a shown panel on that output as thick as
+//    the band, after the bars' panels, unless one of sway's bars is
+//    configured on that edge of that output, whatever its mode: a docked bar
+//    keeps its band itself, and a bar that just hid or changed height is
+//    told by its event before sway has moved the workspace.
+//  - A docked bar that keeps no band on its edge of an output where such a
+//    panel was found is not told on that output: its client lies where its
+//    own configuration says ("swaybar_command waybar" draws waybar where
+//    waybar's configuration puts it, whatever the bar's position). Not for
+//    the bars in `changed_since` (told by an event after the areas were
+//    asked: their band may not have followed yet).
+// An answer that is not sway's (malformed, an error) adds no bands.
+std::vector<WaylandPanel> sway_panels(const std::vector<QByteArray>& bar_configs, const QByteArray& outputs,
+                                      const QByteArray& workspaces, const std::vector<QString>& changed_since = {});
 
 // --- Hyprland ---------------------------------------------------------------
 

@@ -5,7 +5,8 @@
 // output the panels keep (LayerStrip::measure) and asks the compositor's own
 // interface, where it has one, which edge that is:
 //  - sway: its IPC socket (SWAYSOCK), the bars' configuration, followed
-//    through its events;
+//    through its events, and the bands that other panels (waybar) keep, from
+//    the outputs' and workspaces' areas;
 //  - Hyprland: its request socket (HYPRLAND_INSTANCE_SIGNATURE), the layer
 //    surfaces of each monitor;
 //  - KDE Plasma: the shell's scripting over D-Bus (org.kde.PlasmaShell

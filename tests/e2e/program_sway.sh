@@ -8,9 +8,14 @@
 # that hides are followed, a fullscreen window covers the strip, an output
 # that comes gets a strip over its bar, the output's scale of 2 gives a strip
 # as sharp as the bar, and the strip goes when the program ends.
+# waybar-top: waybar at the top instead of swaybar (a layer-shell panel that
+# sway's bar configuration does not list: only the area it keeps tells its
+# edge), with the tray; the strip lies exactly on its rows, goes while waybar
+# is hidden (SIGUSR1, of which sway sends no event) and follows it restarted
+# 40 px high, then 30.
 # With LUMISTRIP_E2E_SHOTS set, the bottom of the screen without and with the
 # strip is left there as program-sway.png.
-# usage: program_sway.sh bottom|top PATH/TO/lumistrip PATH/TO/layer_strip_probe
+# usage: program_sway.sh bottom|top|waybar-top PATH/TO/lumistrip PATH/TO/layer_strip_probe
 set -euo pipefail
 edge=$1
 app_src=$2
@@ -26,11 +31,7 @@ install -D -m 755 "$app_src" "$app"
 install -m 755 "$probe_src" "$probe"
 install -m 755 "$root/tests/e2e/sway_status.sh" "$work/status.sh"
 sway_session_bus=1
-start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
-default_border none
-xwayland enable
-exec sh -c 'echo \$DISPLAY >$work/out/display'
-bar {
+swaybar="bar {
     position $edge
     height 30
     status_command $work/status.sh
@@ -40,20 +41,39 @@ bar {
     }
 }
 $([ "$edge" = top ] && printf 'bar {\n    position bottom\n    height 24\n    colors {\n        background #00aa00\n    }\n}')"
+bar_colour="0 170 0"
+if [ "$edge" = waybar-top ]; then swaybar=""; bar_colour="0 0 204"; fi
+start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
+default_border none
+xwayland enable
+exec sh -c 'echo \$DISPLAY >$work/out/display'
+$swaybar"
+bar_y=0
+platform=(QT_QPA_PLATFORM=wayland)
 if [ "$edge" = bottom ]; then
   bar_y=690
-  platform=(QT_QPA_PLATFORM=wayland)
-else
-  bar_y=0
+elif [ "$edge" = top ]; then
   # sway starts XWayland for its clients on the display it gives them
   wait_until 5 test -s "$work/out/display" || fail "sway gave no X display"
   platform=(QT_QPA_PLATFORM=xcb DISPLAY="$(cat "$work/out/display")")
 fi
+# start_waybar [HEIGHT]: waybar at the top, on its default layer (bottom,
+# under the strip's), drawing nothing that changes by itself
+start_waybar() {
+  printf '{"position": "top", "height": %s, "modules-left": ["sway/workspaces"],
+           "modules-right": ["tray"], "tray": {"icon-size": 20}}\n' "${1:-30}" >"$work/waybar.json"
+  printf '%s\n' '* { font-family: monospace; font-size: 12px; min-height: 0; border: none; }' \
+    'window#waybar { background: #0000cc; color: #ffffff; }' >"$work/waybar.css"
+  chmod 644 "$work/waybar.json" "$work/waybar.css"
+  as_user_exec waybar -c "$work/waybar.json" -s "$work/waybar.css" >>"$work/waybar.log" 2>&1 &
+  waybar_pid=$!
+}
+[ "$edge" = waybar-top ] && start_waybar
 
 at() { pixel "$work/shot.png" "$1" "$2"; }
 is() { [ "$(at "$1" "$2")" = "$3" ]; }
-bar_shows() { shot "$work/shot.png" && is 640 $((bar_y + 15)) "0 170 0"; }
-wait_until 10 bar_shows || fail "no swaybar: $(at 640 $((bar_y + 15)))"
+bar_shows() { shot "$work/shot.png" && is 640 $((bar_y + 15)) "$bar_colour"; }
+wait_until 10 bar_shows || fail "no bar: $(at 640 $((bar_y + 15)))"
 settled() {
   shot "$work/bare.png" && sleep 0.3 && shot "$work/shot.png" &&
     [ "$(differing_pixels "$work/shot.png" "$work/bare.png" 1280x720+0+0)" = 0 ]
@@ -89,7 +109,7 @@ strip_on() {
   [ "$off" = 0 ] && [ "$rest" = 0 ] || { note "strip on $y+$h: $off pixels off the picture, $rest changed elsewhere"; return 1; }
 }
 strip_shows() { shot "$work/shot.png" && strip_on "$@"; }
-# followed Y HEIGHT WHAT: the strip's colour on its first and last rows soon
+# followed Y HEIGHT WHAT [MS]: the strip's colour on its first and last rows soon
 # (a quick look: grim and one pixel; the time taken, screenshots included, is
 # noted: a few hundred ms here, against a second wanted, and the bound leaves
 # room for a loaded machine), then exactly there
@@ -97,12 +117,12 @@ followed() {
   local y=$1 h=$2 t1
   t1=$(ms)
   quick() { shot "$work/shot.png" && is 640 "$y" "208 32 144" && is 640 $((y + h - 1)) "208 32 144"; }
-  within 2000 quick || fail "$3 was not followed within 2 s"
+  within "${4:-2000}" quick || fail "$3 was not followed within ${4:-2000} ms"
   local took=$(( $(ms) - t1 ))
   wait_until 5 strip_shows "$y" "$h" || fail "after $3 the strip does not lie exactly on the bar's rows"
   note "$3: followed in at most $took ms"
 }
-if [ "$edge" = bottom ]; then
+if [ "$edge" != top ]; then
   wait_until 10 strip_shows "$bar_y" 30 || fail "the strip does not lie exactly on the bar: $(cat "$work/app.log")"
   note "the strip lies exactly on the bar's rows ($bar_y-$((bar_y + 29))) $(( $(ms) - t0 )) ms after the start"
 else
@@ -179,6 +199,25 @@ if [ "$edge" = bottom ]; then
   note "at scale 2 the strip lies on the bar's 60 device rows"
   as_user swaymsg output HEADLESS-1 scale 1 >/dev/null
   wait_until 5 strip_shows 690 30 || fail "the strip did not return to scale 1"
+fi
+
+if [ "$edge" = waybar-top ]; then
+  # Hidden and shown again: sway tells no event of it, the strip follows.
+  kill -USR1 "$waybar_pid"
+  gone() { shot "$work/shot.png" && is 640 15 "32 64 96"; }
+  within 2000 gone || fail "the strip stayed with waybar hidden: $(at 640 15)"
+  note "waybar hidden takes the strip along"
+  kill -USR1 "$waybar_pid"
+  followed 0 30 "waybar shown again"
+  # Restarted 40 px high: the strip goes with it and comes back on 40 rows
+  # (waybar's own start included), then on 30 again.
+  for height in 40 30; do
+    kill "$waybar_pid"
+    wait "$waybar_pid" 2>/dev/null || true
+    within 2000 gone || fail "the strip stayed with waybar gone: $(at 640 15)"
+    start_waybar $height
+    followed 0 $height "waybar restarted $height px high" 3000
+  done
 fi
 
 kill -TERM "$app_pid"

@@ -1,5 +1,7 @@
 // The compositors' panel queries: what sway's bar configurations (as sway
-// 1.7 prints them, tests/overlay/sway_bars) and Hyprland's layer lists (in
+// 1.7 prints them, tests/overlay/sway_bars), its outputs' and workspaces'
+// areas (as sway 1.7 printed them under waybar, tests/overlay/sway_areas)
+// and Hyprland's layer lists (in
 // the shape its "j/layers" and "j/monitors" answers have) say about the
 // panels; sway's framing; and the queries' sockets against stand-ins that
 // answer, send events, hang or go away.
@@ -30,6 +32,19 @@ QByteArray sway_bar(const char* name) {
     QFile file(QStringLiteral(LUMISTRIP_SOURCE_DIR "/tests/overlay/sway_bars/%1.json").arg(name));
     if (!file.open(QIODevice::ReadOnly)) qFatal("no sway bar %s", name);
     return file.readAll();
+}
+
+// GET_OUTPUTS' or GET_WORKSPACES' answer captured in one of the cases
+QByteArray sway_area(const QString& name) {
+    QFile file(QStringLiteral(LUMISTRIP_SOURCE_DIR "/tests/overlay/sway_areas/%1.json").arg(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("no sway answer %s", qPrintable(name));
+    return file.readAll();
+}
+
+// a captured answer with one piece of its text replaced
+QByteArray replaced(QByteArray text, const QByteArray& from, const QByteArray& to) {
+    if (!text.contains(from)) qFatal("no %s", from.constData());
+    return text.replace(from, to);
 }
 
 // a captured configuration with one field's value replaced
@@ -177,6 +192,98 @@ private Q_SLOTS:
         QCOMPARE(describe(lumistrip::sway_bar_panels(configs)), expected);
     }
 
+    // --- sway: the bands other panels keep ---------------------------------------
+
+    void sway_areas_make_panels_data() {
+        QTest::addColumn<std::vector<QByteArray>>("configs");
+        QTest::addColumn<QByteArray>("outputs");
+        QTest::addColumn<QByteArray>("workspaces");
+        QTest::addColumn<QString>("expected");
+        const auto outputs = [](const char* c) { return sway_area(QString(c) + "-outputs"); };
+        const auto workspaces = [](const char* c) { return sway_area(QString(c) + "-workspaces"); };
+        const QByteArray swaybar_top = sway_area("swaybar-top-24");
+        using Configs = std::vector<QByteArray>;
+        const WaylandPanel waybar_top = panel("HEADLESS-1", TaskbarEdge::top, 30);
+
+        QTest::newRow("waybar at the top, alone") << Configs{} << outputs("waybar-top") << workspaces("waybar-top")
+                                                  << describe(Panels{waybar_top});
+        QTest::newRow("waybar at the bottom under a 24 px swaybar at the top: the bar's band told once")
+            << Configs{swaybar_top} << outputs("waybar-bottom-swaybar-top") << workspaces("waybar-bottom-swaybar-top")
+            << describe(Panels{panel("", TaskbarEdge::top, 24), panel("HEADLESS-1", TaskbarEdge::bottom, 30)});
+        QTest::newRow("the same bands with no bar configured: both told")
+            << Configs{} << outputs("waybar-bottom-swaybar-top") << workspaces("waybar-bottom-swaybar-top")
+            << describe(Panels{panel("HEADLESS-1", TaskbarEdge::top, 24), panel("HEADLESS-1", TaskbarEdge::bottom, 30)});
+        QTest::newRow("the swaybar hidden: its band, not gone yet, is still its own")
+            << Configs{with(swaybar_top, "mode", "\"hide\"")} << outputs("waybar-bottom-swaybar-top")
+            << workspaces("waybar-bottom-swaybar-top")
+            << describe(Panels{panel("", TaskbarEdge::top, 24, true), panel("HEADLESS-1", TaskbarEdge::bottom, 30)});
+        QTest::newRow("a swaybar on another output leaves this one's band to tell")
+            << Configs{replaced(swaybar_top, "\"id\": \"bar-0\",", "\"id\": \"bar-0\", \"outputs\": [\"DP-1\"],")}
+            << outputs("waybar-bottom-swaybar-top") << workspaces("waybar-bottom-swaybar-top")
+            << describe(Panels{panel("DP-1", TaskbarEdge::top, 24), panel("HEADLESS-1", TaskbarEdge::top, 24),
+                               panel("HEADLESS-1", TaskbarEdge::bottom, 30)});
+        QTest::newRow("two outputs: at the top of one, 47 px on the left of the other")
+            << Configs{} << outputs("two-outputs") << workspaces("two-outputs")
+            << describe(Panels{waybar_top, panel("HEADLESS-2", TaskbarEdge::left, 47)});
+        QTest::newRow("outer gaps 10 and inner 4: taken off every edge")
+            << Configs{} << outputs("waybar-top-gaps") << workspaces("waybar-top-gaps") << describe(Panels{waybar_top});
+        QTest::newRow("a fullscreen window: the workspace keeps its area")
+            << Configs{} << outputs("waybar-top-fullscreen") << workspaces("waybar-top-fullscreen")
+            << describe(Panels{waybar_top});
+        QTest::newRow("scale 2: logical pixels") << Configs{} << outputs("waybar-top-scale2")
+                                                 << workspaces("waybar-top-scale2") << describe(Panels{waybar_top});
+        QTest::newRow("no panel: no band")
+            << Configs{} << outputs("waybar-top")
+            << replaced(replaced(workspaces("waybar-top"), "\"y\": 30", "\"y\": 0"), "690", "720") << describe(Panels{});
+        QTest::newRow("a band thinner than 8 px is not a panel")
+            << Configs{} << outputs("waybar-top")
+            << replaced(replaced(workspaces("waybar-top"), "\"y\": 30", "\"y\": 7"), "690", "713") << describe(Panels{});
+        QTest::newRow("no workspace said visible: one of the output's all the same")
+            << Configs{} << outputs("waybar-top") << replaced(workspaces("waybar-top"), "\"visible\": true", "\"visible\": false")
+            << describe(Panels{waybar_top});
+        QTest::newRow("a workspace of another output")
+            << Configs{} << outputs("waybar-top") << replaced(workspaces("waybar-top"), "\"HEADLESS-1\"", "\"DP-1\"")
+            << describe(Panels{});
+        QTest::newRow("an output switched off")
+            << Configs{} << replaced(outputs("waybar-top"), "\"active\": true", "\"active\": false")
+            << workspaces("waybar-top") << describe(Panels{});
+        QTest::newRow("answers that are not sway's: the bars alone")
+            << Configs{swaybar_top} << QByteArray(R"({"success": false})") << workspaces("waybar-top").left(300)
+            << describe(Panels{panel("", TaskbarEdge::top, 24)});
+        QTest::newRow("rects of the wrong types")
+            << Configs{} << replaced(outputs("waybar-top"), "\"width\": 1280", "\"width\": \"1280\"")
+            << workspaces("waybar-top") << describe(Panels{});
+    }
+
+    void sway_areas_make_panels() {
+        QFETCH(std::vector<QByteArray>, configs);
+        QFETCH(QByteArray, outputs);
+        QFETCH(QByteArray, workspaces);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(lumistrip::sway_panels(configs, outputs, workspaces)), expected);
+    }
+
+    // "swaybar_command waybar": sway's bar says the bottom, waybar lies at the top.
+    void sway_docked_bar_without_its_band_is_left_where_another_panel_is() {
+        const QByteArray bar = sway_area("swaybar-command-waybar-bar");
+        const QByteArray outputs = sway_area("swaybar-command-waybar-outputs");
+        const QByteArray workspaces = sway_area("swaybar-command-waybar-workspaces");
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, workspaces)), QString("HEADLESS-1/3/30/shown"));
+        // told by an event since the areas were asked: taken as told
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, workspaces, {"bar-0"})),
+                 QString("*/0/0/shown HEADLESS-1/3/30/shown"));
+        // hidden, or no other band: as told
+        QCOMPARE(describe(lumistrip::sway_panels({with(bar, "mode", "\"hide\"")}, outputs, workspaces)),
+                 QString("*/0/0/hidden HEADLESS-1/3/30/shown"));
+        const QByteArray no_band =
+            replaced(replaced(sway_area("waybar-top-workspaces"), "\"y\": 30", "\"y\": 0"), "690", "720");
+        QCOMPARE(describe(lumistrip::sway_panels({bar}, outputs, no_band)), QString("*/0/0/shown"));
+        // a bar on every output, keeping its band on one of two: told there alone
+        QCOMPARE(describe(lumistrip::sway_panels({sway_area("swaybar-top-24")}, sway_area("two-outputs-outputs"),
+                                                 sway_area("two-outputs-workspaces"))),
+                 QString("HEADLESS-1/3/24/shown HEADLESS-2/1/47/shown"));
+    }
+
     void sway_bar_ids_are_read() {
         QCOMPARE(lumistrip::sway_bar_ids(sway_bar("ids")),
                  (std::vector<QString>{"bar-0", "top1", "per", "inv", "ov"}));
@@ -309,6 +416,55 @@ private Q_SLOTS:
         QTRY_COMPARE(describe(query->panels()), QString("*/3/30/shown"));
         QTest::qWait(100);
         QCOMPARE(sway.requests(sway_ipc::get_bar_config, ""), 3);
+    }
+
+    void sway_refresh_asks_for_the_areas_again() {
+        FakeSway sway;
+        sway.outputs = sway_area("waybar-top-outputs");
+        sway.workspaces = sway_area("waybar-top-workspaces");
+        const QString path = runtime_.filePath("sway-ipc.0.5.sock");
+        QVERIFY(sway.listen(path));
+        qputenv("SWAYSOCK", QFile::encodeName(path));
+        auto query = lumistrip::make_sway_panel_query();
+        QTRY_COMPARE(describe(query->panels()), QString("HEADLESS-1/3/30/shown"));
+        QCOMPARE(sway.requests(sway_ipc::get_outputs), 1);
+        QCOMPARE(sway.requests(sway_ipc::get_workspaces), 1);
+
+        // waybar hidden: sway sends no event, the measurement calls refresh()
+        sway.workspaces = replaced(replaced(sway.workspaces, "\"y\": 30", "\"y\": 0"), "690", "720");
+        query->refresh();
+        QTRY_VERIFY(query->panels().empty());
+        QCOMPARE(sway.requests(sway_ipc::get_workspaces), 2);
+
+        // a bar added: asked again, areas too
+        sway.bars = {{"bar-0", sway_bar("bottom-30")}};
+        sway.event(sway_ipc::event_barconfig_update, sway_bar("bottom-30"));
+        QTRY_COMPARE(describe(query->panels()), QString("*/0/30/shown"));
+        QCOMPARE(sway.requests(sway_ipc::get_workspaces), 3);
+        // a known bar's event is told with the areas last asked, asking nothing
+        sway.event(sway_ipc::event_barconfig_update, with(sway_bar("bottom-30"), "mode", "\"hide\""));
+        QTRY_COMPARE(describe(query->panels()), QString("*/0/30/hidden"));
+        QTest::qWait(100);
+        QCOMPARE(sway.requests(sway_ipc::get_workspaces), 3);
+        QCOMPARE(sway.requests(sway_ipc::get_outputs), 3);
+    }
+
+    void sway_bar_events_after_the_areas_are_taken_as_told() {
+        FakeSway sway;
+        sway.bars = {{"bar-0", sway_area("swaybar-command-waybar-bar")}};
+        sway.outputs = sway_area("swaybar-command-waybar-outputs");
+        sway.workspaces = sway_area("swaybar-command-waybar-workspaces");
+        const QString path = runtime_.filePath("sway-ipc.0.6.sock");
+        QVERIFY(sway.listen(path));
+        qputenv("SWAYSOCK", QFile::encodeName(path));
+        auto query = lumistrip::make_sway_panel_query();
+        QTRY_COMPARE(describe(query->panels()), QString("HEADLESS-1/3/30/shown"));
+        // docked again by the user: the areas are older than the bar's event
+        sway.event(sway_ipc::event_barconfig_update, sway.bars[0].second);
+        QTRY_COMPARE(describe(query->panels()), QString("*/0/0/shown HEADLESS-1/3/30/shown"));
+        // the next round's areas are newer
+        query->refresh();
+        QTRY_COMPARE(describe(query->panels()), QString("HEADLESS-1/3/30/shown"));
     }
 
     void sway_going_away_leaves_no_panels_and_a_refresh_reconnects() {

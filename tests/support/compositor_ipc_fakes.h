@@ -1,7 +1,8 @@
 #pragma once
 
 // Stand-ins for the compositors' IPC sockets, for the panel queries' tests:
-// a sway that answers GET_BAR_CONFIG from a table and sends events when told,
+// a sway that answers GET_BAR_CONFIG from a table (GET_OUTPUTS and
+// GET_WORKSPACES with what it is given) and sends events when told,
 // and a Hyprland that answers "j/monitors" and "j/layers" and writes event
 // lines when told. Both live on the test's event loop.
 
@@ -21,6 +22,9 @@ class FakeSway : public QObject {
 public:
     // ids in order, and each one's configuration as sway prints it
     std::vector<std::pair<QString, QByteArray>> bars;
+    // the answers to GET_OUTPUTS and GET_WORKSPACES
+    QByteArray outputs = "[]";
+    QByteArray workspaces = "[]";
     // the requests received: type and payload
     std::vector<sway_ipc::Message> received;
     // answers nothing while set (a compositor that hangs)
@@ -71,6 +75,10 @@ private:
                 QByteArray ids = "[";
                 for (const auto& bar : bars) ids += (ids.size() > 1 ? ",\"" : "\"") + bar.first.toUtf8() + "\"";
                 client->write(sway_ipc::frame(m.type, ids + "]"));
+            } else if (m.type == sway_ipc::get_outputs) {
+                client->write(sway_ipc::frame(m.type, outputs));
+            } else if (m.type == sway_ipc::get_workspaces) {
+                client->write(sway_ipc::frame(m.type, workspaces));
             } else if (m.type == sway_ipc::get_bar_config) {
                 QByteArray answer = R"({"success": false, "error": "No bar with that ID"})";
                 for (const auto& bar : bars)
