@@ -40,7 +40,7 @@ swaybar="bar {
         statusline #ffffff
     }
 }
-$([ "$edge" = top ] && printf 'bar {\n    position bottom\n    height 24\n    colors {\n        background #00aa00\n    }\n}')"
+$([ "$edge" != top ] || printf 'bar {\n    position bottom\n    height 24\n    colors {\n        background #00aa00\n    }\n}')"
 bar_colour="0 170 0"
 if [ "$edge" = waybar-top ]; then swaybar=""; bar_colour="0 0 204"; fi
 start_sway "output HEADLESS-1 resolution 1280x720 position 0 0 bg #204060 solid_color
