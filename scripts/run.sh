@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Lumistrip on the current X11 display.
+# Sets up, builds and starts Lumistrip on the current desktop (X11, or a
+# Wayland session with the layer shell).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
