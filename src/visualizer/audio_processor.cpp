@@ -56,6 +56,11 @@ AudioProcessor::~AudioProcessor() {
         if (p) p->abandon();
     }
     wait();
+    // Let go under the lock the run last set it under: QThread::wait's own
+    // synchronisation lies inside Qt, where a ThreadSanitizer build cannot
+    // see it, and would report the run's last write as racing with this.
+    std::lock_guard<std::mutex> lock(p_mutex_);
+    p.reset();
 }
 
 void AudioProcessor::start(QThread::Priority priority) {
