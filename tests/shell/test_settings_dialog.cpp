@@ -4,6 +4,7 @@
 // test_settings_tray.cpp.
 
 #include "overlay/taskbar_overlay.h"
+#include "overlay/taskbar_source.h"
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
 #include "shell/platform_texts.h"
@@ -344,6 +345,10 @@ private Q_SLOTS:
             QVERIFY(!f.window->edge_combo);
         }
         qputenv("WAYLAND_DISPLAY", "wayland-test");
+        if (!wayland_session()) {
+            qunsetenv("WAYLAND_DISPLAY");
+            QSKIP("no Wayland sessions on this system");
+        }
         qApp->setStyleSheet(QString(ORVELLE_STYLESHEET));
         {
             Fixture f;
