@@ -321,6 +321,7 @@ private Q_SLOTS:
         const QString apart = first_apart(layer.current_source().toImage(), image, 0, true);
         QVERIFY2(apart.isEmpty(), qPrintable(apart));
         QVERIFY(!frames.wait(300));
+        QCOMPARE(frames.count(), 0);
     }
 
     // An animation cut short or damaged shows a still or nothing, and never
