@@ -129,7 +129,19 @@ bool ApngHandler::parse() const {
 bool ApngHandler::parse_stream() const {
     QIODevice* dev = device();
     if (!dev) return false;
-    data_ = dev->read(MAX_FILE_BYTES + 1);
+    // Read as far as the data goes (QIODevice::read allocates what it is
+    // asked for), and no further than the limit.
+    if (!dev->isSequential()) {
+        const qint64 left = dev->size() - dev->pos();
+        if (left > MAX_FILE_BYTES) return false;
+        data_ = dev->read(left);
+    } else {
+        while (!dev->atEnd() && data_.size() <= MAX_FILE_BYTES) {
+            const QByteArray part = dev->read(64 * 1024);
+            if (part.isEmpty() && !dev->waitForReadyRead(1000)) break;
+            data_ += part;
+        }
+    }
     if (data_.size() > MAX_FILE_BYTES || data_.size() < kSignatureSize + 25) return false;
     if (!data_.startsWith(QByteArray(kSignature, kSignatureSize))) return false;
     const char* bytes = data_.constData();

@@ -225,7 +225,9 @@ private Q_SLOTS:
         QCOMPARE(movie.loopCount(), loops);
         QVERIFY(movie.jumpToNextFrame());
         QVERIFY(movie.jumpToNextFrame());
-        QCOMPARE(movie.nextFrameDelay(), delay);
+        // (less the time QMovie took to get the frame)
+        QVERIFY2(movie.nextFrameDelay() <= delay && movie.nextFrameDelay() >= delay - 100,
+                 qPrintable(QString::number(movie.nextFrameDelay())));
     }
 
     // A finite animation stops on its last frame after its plays.
