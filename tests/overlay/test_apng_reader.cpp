@@ -183,6 +183,29 @@ private Q_SLOTS:
             }
     }
 
+    // Jumps compose every frame on the way, and a jump back starts the
+    // canvas over.
+    void jumps() {
+        const TestApng apng = every_operation();
+        const std::vector<QImage> expected = composed_frames(apng);
+        QBuffer buffer;
+        buffer.setData(apng.bytes());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QVERIFY(reader.jumpToImage(2));
+        QVERIFY(first_apart(reader.read(), expected[2], 1).isEmpty());
+        QCOMPARE(reader.currentImageNumber(), 2);
+        QVERIFY(reader.jumpToImage(0));
+        QVERIFY(first_apart(reader.read(), expected[0], 1).isEmpty());
+        QVERIFY(reader.jumpToNextImage());  // frame 1, composed but not given
+        QVERIFY(first_apart(reader.read(), expected[2], 1).isEmpty());
+        QVERIFY(first_apart(reader.read(), expected[3], 1).isEmpty());
+        QVERIFY(!reader.canRead());
+        QVERIFY(!reader.jumpToImage(4));
+        QVERIFY(reader.jumpToImage(1));
+        QVERIFY(first_apart(reader.read(), expected[1], 1).isEmpty());
+    }
+
     void delays_and_loops_data() {
         QTest::addColumn<int>("num");
         QTest::addColumn<int>("den");
