@@ -133,7 +133,7 @@ bool ApngHandler::parse_stream() const {
     // asked for), and no further than the limit.
     if (!dev->isSequential()) {
         const qint64 left = dev->size() - dev->pos();
-        if (left > MAX_FILE_BYTES) return false;
+        if (left < 0 || left > MAX_FILE_BYTES) return false;
         data_ = dev->read(left);
     } else {
         while (!dev->atEnd() && data_.size() <= MAX_FILE_BYTES) {
