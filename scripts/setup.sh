@@ -43,6 +43,8 @@ if [ "${1:-}" = "--test" ]; then
     wine wine64
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
     pulseaudio pulseaudio-utils sox
+    # img2webp, which makes the animated WebP the picture tests play
+    webp
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's

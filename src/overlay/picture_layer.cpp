@@ -6,8 +6,12 @@
 #include <QImageReader>
 #include <QMovie>
 #include <QPainter>
+#include <QtPlugin>
 
 #include <algorithm>
+
+// The animated PNG reader (overlay/apng_reader.h), linked in as a static plugin.
+Q_IMPORT_PLUGIN(ApngPlugin)
 
 namespace lumistrip {
 
@@ -25,7 +29,7 @@ void PictureLayer::drop_source() {
         delete movie_;  // and its buffer, a child of it
         movie_ = nullptr;
     }
-    gif_bytes_.clear();
+    movie_bytes_.clear();
     gif_frames_ = 0;
     still_ = QPixmap();
 }
@@ -33,22 +37,28 @@ void PictureLayer::drop_source() {
 void PictureLayer::load_file(const QString& path) {
     drop_source();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
-        still_ = QPixmap(path);
-        return;
-    }
+    const bool gif = path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
     // From a file, QMovie opens it anew at the start of every loop; from
     // memory it only rewinds.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) gif_bytes_ = file.readAll();
-    QBuffer probe(&gif_bytes_);
+    if (file.open(QIODevice::ReadOnly)) movie_bytes_ = file.readAll();
+    // Any other name plays when its reader finds more than one frame in it
+    // (an animated WebP, PNG or APNG); what it finds by the content.
+    QBuffer probe(&movie_bytes_);
     QImageReader reader(&probe);
     const QSize frame = reader.size();
     const qint64 count = reader.imageCount();
+    const bool animated = reader.supportsAnimation() && count > 1;
+    if (!gif && !animated) {
+        movie_bytes_.clear();
+        still_ = QPixmap(path);
+        return;
+    }
     gif_frames_ = count;
 
     movie_ = new QMovie(this);
-    auto* device = new QBuffer(&gif_bytes_, movie_);
+    if (!gif) movie_->setFormat(reader.format());
+    auto* device = new QBuffer(&movie_bytes_, movie_);
     device->open(QIODevice::ReadOnly);
     movie_->setDevice(device);
     if (frame.isValid() && count > 0 && count * frame.width() * frame.height() * 4 <= FRAME_BUDGET)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The overlay's picture: a still or a running GIF laid out over the overlay's
+// The overlay's picture: a still or a running animation (a GIF, an animated
+// WebP or PNG; "GIF" below stands for all three) laid out over the overlay's
 // area in one of the display modes. What a repaint blits is composed once and
 // kept until the source, the mode, the Fit offsets, the size or the pixel
 // ratio change; the visualizer's repaints, about 47 a second, change none.
@@ -42,8 +43,10 @@ public:
     explicit PictureLayer(QObject* parent = nullptr);
     ~PictureLayer() override;
 
-    // Makes `path` the source: a GIF animation for names ending in .gif (any
-    // case), a still picture otherwise, nothing when it is empty or missing.
+    // Makes `path` the source: an animation for names ending in .gif (any
+    // case) and for files whose reader finds more than one frame in them
+    // (animated WebP, PNG and APNG), a still picture otherwise, nothing when
+    // it is empty or missing.
     void load_file(const QString& path);
     // Makes `picture` the source, a still.
     void set_picture(const QPixmap& picture);
@@ -101,7 +104,7 @@ private:
     void paint_seamless_tiled(QPainter& painter, const QPixmap& source, QSize area);
 
     QMovie* movie_ = nullptr;  // a child of the layer while set
-    QByteArray gif_bytes_;     // the GIF's file, read once
+    QByteArray movie_bytes_;   // the animation's file, read once
     qint64 gif_frames_ = 0;
     bool running_ = true;
     bool upside_down_ = false;

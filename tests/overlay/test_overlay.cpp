@@ -255,10 +255,21 @@ private Q_SLOTS:
         QVERIFY(animates());
         QCOMPARE(movies(), 1);
 
-        QFile::copy(kCatsGif, dir + "/anim.webp");  // any other suffix is one still picture
+        // Any other name: what its reader finds in it. Frames play, even
+        // under a name that says otherwise; one picture is a still.
+        QFile::copy(kCatsGif, dir + "/anim.webp");
         overlay->load_file(dir + "/anim.webp");
-        QCOMPARE(movies(), 0);
-        QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());
+        QVERIFY(animates());
+        QCOMPARE(movies(), 1);
+        QImage still(40, 20, QImage::Format_RGB32);
+        still.fill(Qt::green);
+        QVERIFY(still.save(dir + "/still.png", "PNG"));
+        QVERIFY(QFile::copy(dir + "/still.png", dir + "/still.apng"));
+        for (const char* name : {"/still.png", "/still.apng"}) {
+            overlay->load_file(dir + name);
+            QCOMPARE(movies(), 0);
+            QVERIFY(!painted_area(testing::render(*overlay)).isEmpty());
+        }
 
         QDir().mkpath(dir + "/folder.gif");  // a folder named like a GIF: an invalid movie
         overlay->load_file(dir + "/folder.gif");

@@ -2,11 +2,17 @@
 // of painting the layer afresh, in every mode, and the kept layer is painted
 // again whenever what it was painted from changes, and only then.
 
+#include "apng_support.h"
 #include "overlay/picture_layer.h"
 #include "overlay/taskbar_overlay.h"
 #include "picture_support.h"
 #include "support/counting_picture_layer.h"
 
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace lumistrip;
@@ -47,6 +53,32 @@ void paint_glass_edge(QPainter& painter, int width) {
     painter.fillRect(QRect(0, 1, width, 4), highlight);
 }
 
+// Five frames on 200 x 40, every one unlike the others, made with each
+// dispose and blend operation; 30 ms each, forever.
+TestApng five_frame_apng() {
+    TestApng apng;
+    apng.size = QSize(200, 40);
+    const auto frame = [](QRect rect, QImage image, quint8 dispose, quint8 blend) {
+        TestFrame f;
+        f.image = image;
+        f.at = rect.topLeft();
+        f.delay_num = 3;
+        f.delay_den = 100;
+        f.dispose = dispose;
+        f.blend = blend;
+        return f;
+    };
+    apng.frames = {frame({0, 0, 200, 40}, patterned({200, 40}, qRgb(200, 40, 40)), kDisposeNone, kBlendSource),
+                   frame({10, 5, 60, 30}, translucent({60, 30}, qRgb(20, 200, 60)), kDisposeBackground, kBlendOver),
+                   frame({50, 0, 80, 40}, patterned({80, 40}, qRgb(20, 20, 220)), kDisposePrevious, kBlendSource),
+                   frame({120, 10, 70, 20}, translucent({70, 20}, qRgb(250, 250, 0)), kDisposeNone, kBlendOver),
+                   frame({0, 0, 30, 40}, patterned({30, 40}, qRgb(0, 0, 0)), kDisposeNone, kBlendSource)};
+    return apng;
+}
+
+// Whether Qt reads WebP here (the image-formats module).
+bool webp_readable() { return QImageReader::supportedImageFormats().contains("webp"); }
+
 }  // namespace
 
 class TestPictureLayer : public QObject {
@@ -75,6 +107,35 @@ class TestPictureLayer : public QObject {
         QCOMPARE(layer.layers_made, made + 1);  // not painted again
         QCOMPARE(layer.image(size, 1.0)->cacheKey(), kept);
         QVERIFY2(second == fresh, qPrintable(first_difference(second, fresh)));
+    }
+
+    QString write(const QByteArray& bytes, const QString& name) {
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // The animation `kind` names, as a file, and how many frames it has; an
+    // empty path when it cannot be made here.
+    QString animation(const QString& kind, int* frames) {
+        const TestApng apng = five_frame_apng();
+        *frames = int(apng.frames.size());
+        if (kind == "APNG") return write(apng.bytes(), "anim.apng");
+        if (kind == "animated PNG") return write(apng.bytes(), "anim.png");
+        // An animated WebP from the same frames, composed, by libwebp's img2webp.
+        const QString img2webp = QStandardPaths::findExecutable("img2webp");
+        if (!webp_readable() || img2webp.isEmpty()) return QString();
+        QStringList args{"-loop", "0", "-lossless", "-d", "30"};
+        int i = 0;
+        for (const QImage& frame : composed_frames(apng)) args << save(frame, QStringLiteral("frame%1.png").arg(i++));
+        const QString path = dir_->filePath("anim.webp");
+        args << "-o" << path;
+        QProcess process;
+        process.start(img2webp, args);
+        if (!process.waitForFinished(20000) || process.exitCode() != 0)
+            qFatal("img2webp failed: %s", process.readAllStandardError().constData());
+        return path;
     }
 
 private Q_SLOTS:
@@ -154,6 +215,145 @@ private Q_SLOTS:
         }
         QCOMPARE(layers.size(), 3);  // a new layer for every frame
         QCOMPARE(layer.layers_made, 3);
+    }
+
+    // An animated WebP, APNG or PNG plays as a GIF does, in every mode: each
+    // frame a layer of its own with the pixels of painting it afresh, and
+    // from the second loop on every layer the one kept from the first.
+    void animations_play_like_gifs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("mode");
+        for (const char* kind : {"APNG", "animated PNG", "animated WebP"})
+            for (const char* mode : kModes) QTest::addRow("%s, %s", kind, mode) << QString(kind) << QString(mode);
+    }
+
+    void animations_play_like_gifs() {
+        QFETCH(QString, kind);
+        QFETCH(QString, mode);
+        int count = 0;
+        const QString path = animation(kind, &count);
+        if (path.isEmpty()) QSKIP("no WebP reader or no img2webp here (scripts/setup.sh --test installs both)");
+        const QSize size(1280, 40);
+        CountingPictureLayer layer;
+        layer.set_mode(mode_named(mode));
+        layer.load_file(path);
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        QHash<QByteArray, qint64> first_loop;  // layer key by frame pixels
+        const auto frame_bytes = [&] {
+            const QImage frame = layer.current_source().toImage();
+            return QByteArray(reinterpret_cast<const char*>(frame.constBits()), int(frame.sizeInBytes()));
+        };
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(frames.wait(2000));
+            const int made = layer.layers_made;
+            compare_kept(layer, size);
+            QCOMPARE(layer.layers_made, made + 1);
+            first_loop.insert(frame_bytes(), layer.image(size, 1.0)->cacheKey());
+        }
+        QCOMPARE(first_loop.size(), count);  // every frame unlike the others
+        const int made = layer.layers_made;
+        for (int i = 0; i < 2 * count; ++i) {
+            QVERIFY(frames.wait(2000));
+            const QImage kept = composed(layer, size, QImage::Format_ARGB32_Premultiplied);
+            const QImage fresh = fresh_layer(layer, size);
+            QVERIFY2(kept == fresh, qPrintable(first_difference(kept, fresh)));
+            QCOMPARE(layer.image(size, 1.0)->cacheKey(), first_loop.value(frame_bytes(), -1));
+        }
+        QCOMPARE(layer.layers_made, made);
+    }
+
+    // The frames the layer shows are the animation's, composed.
+    void apng_shows_its_frames() {
+        const TestApng apng = five_frame_apng();
+        const std::vector<QImage> expected = composed_frames(apng);
+        PictureLayer layer;
+        layer.load_file(write(apng.bytes(), "anim.apng"));
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        QSet<int> seen;
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(frames.wait(2000));
+            const QImage shown = layer.current_source().toImage();
+            int match = -1;
+            for (std::size_t n = 0; n < expected.size() && match < 0; ++n)
+                if (first_apart(shown, expected[n], 1, true).isEmpty()) match = int(n);
+            QVERIFY2(match >= 0, qPrintable(QStringLiteral("frame %1 is none of the animation's").arg(i)));
+            seen.insert(match);
+        }
+        QCOMPARE(seen.size(), int(expected.size()));
+    }
+
+    // What holds one picture stays a still, whatever its name, and an
+    // animation whose chunks are broken shows its default image.
+    void stills_stay_still_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("image");
+        const QImage picture = patterned({120, 30}, qRgb(30, 90, 160));
+        QTest::newRow("a plain PNG") << "plain.png" << plain_png(picture) << picture;
+        QTest::newRow("a plain PNG named .apng") << "plain.apng" << plain_png(picture) << picture;
+        TestApng one;
+        one.size = picture.size();
+        one.frames.resize(1);
+        one.frames[0].image = picture;
+        QTest::newRow("a one-frame APNG") << "one.apng" << one.bytes() << picture;
+        QTest::newRow("a one-frame APNG named .png") << "one.png" << one.bytes() << picture;
+        TestApng broken = five_frame_apng();
+        broken.frame_count = 9;
+        QTest::newRow("an APNG whose acTL counts wrong")
+            << "broken.apng" << broken.bytes() << composed_frames(broken).front();
+        if (webp_readable()) {
+            QByteArray webp;
+            QBuffer buffer(&webp);
+            QImageWriter writer(&buffer, "webp");
+            writer.setQuality(100);  // lossless
+            QVERIFY(writer.write(picture));
+            QTest::newRow("a still WebP") << "still.webp" << webp << picture;
+        }
+    }
+
+    void stills_stay_still() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, image);
+        PictureLayer layer;
+        QSignalSpy frames(&layer, &PictureLayer::frame_changed);
+        layer.load_file(write(bytes, name));
+        const QString apart = first_apart(layer.current_source().toImage(), image, 0, true);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        QVERIFY(!frames.wait(300));
+        QCOMPARE(frames.count(), 0);
+    }
+
+    // An animation cut short or damaged shows a still or nothing, and never
+    // reads past its data (the sanitizer build runs this too).
+    void damaged_animations_never_crash_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"APNG", "animated WebP"}) QTest::newRow(kind) << QString(kind);
+    }
+
+    void damaged_animations_never_crash() {
+        QFETCH(QString, kind);
+        int count = 0;
+        const QString path = animation(kind, &count);
+        if (path.isEmpty()) QSKIP("no WebP reader or no img2webp here (scripts/setup.sh --test installs both)");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const QString name = QFileInfo(path).fileName();
+        QRandomGenerator random(23);
+        for (int round = 0; round < 40; ++round) {
+            QByteArray damaged = bytes.left(int(random.bounded(bytes.size())));
+            if (round % 2) {
+                damaged = bytes;
+                for (int i = 0; i < 3; ++i) damaged[int(random.bounded(damaged.size()))] = char(random.bounded(256));
+            }
+            PictureLayer layer;
+            layer.load_file(write(damaged, "damaged-" + name));
+            layer.image(QSize(400, 40), 1.0);
+            QTest::qWait(10);  // a frame or two, if it plays
+            layer.image(QSize(400, 40), 1.0);
+        }
     }
 
     // Stretch pulls the default picture out of shape by the ratio of the
