@@ -8,12 +8,12 @@
 //  - the one-shot operations below (get_taskbar_rect, find_taskbars, ...),
 //    which look at the desktop afresh on every call;
 //  - TaskbarTracker, which keeps what it learnt between calls and is meant to
-//    be asked every 100 ms: a tick where nothing happened costs nothing (on
-//    X11 not one request to the server).
+//    be asked every 100 ms, or on X11 whenever its connection has events to
+//    read: a tick where nothing happened costs nothing (on X11 not one
+//    request to the server), and on X11 a quiet desktop asks for no tick.
 //
 // The Qt side (overlay/taskbar_overlays.h) shares one tracker among the
-// overlays, one per taskbar: the primary overlay's 100 ms tick calls
-// update(), adds and drops overlays as taskbars come and go, and each
+// overlays, one per taskbar: the primary overlay's tick calls update(), adds and drops overlays as taskbars come and go, and each
 // overlay hides while its taskbar's fullscreen flag is set or is placed over
 // its taskbar. On Windows, TaskbarCreated and WM_DISPLAYCHANGE
 // (is_taskbar_rediscovery_message) ask for rediscover() at once.
@@ -210,9 +210,10 @@ bool is_taskbar_rediscovery_message(unsigned message);
 // windows created, mapped, moved and restacked; each candidate's structure
 // and properties; the compositing manager's selection changing hands). update() reads only what those events
 // say changed; a tick after which nothing relevant happened sends no request.
-// The events wait on the tracker's connection between calls, so keep calling
-// update() (a quiet one reads them without asking the server anything) or
-// let the tracker go while no overlay is wanted.
+// The events wait on the tracker's connection between calls, so call
+// update() whenever wake_descriptor() is readable, and again while pending()
+// (a quiet one reads them without asking the server anything), or let the
+// tracker go while no overlay is wanted.
 // Windows: update() looks at the taskbar windows each time (FindWindow,
 // GetWindowRect: cheap local calls); place() leaves the window alone while it
 // lies in place, topmost, with no taskbar stacked above it.
@@ -276,6 +277,15 @@ public:
         (void)taskbar;
         return nullptr;
     }
+    // Where the source hears of every change through events on a descriptor
+    // of its own (X11: its connection to the server), that descriptor, valid
+    // after the first update(): the overlays are ticked when it has something
+    // to read, and then every 100 ms only while pending() says so. -1 where
+    // the source must be asked every 100 ms (Windows, Wayland).
+    virtual int wake_descriptor() const { return -1; }
+    // Whether the source wants another tick soon: its last update() heard of
+    // something, or something heard waits to be looked at.
+    virtual bool pending() const { return true; }
     // The taskbar with that id among taskbars(), or null.
     const TrackedTaskbar* find(std::uintptr_t id) const;
 };
@@ -316,6 +326,11 @@ public:
     // through XFixes selection events (no request while it stays the same);
     // true while unknown (before the first update(), no XFixes).
     bool compositing() const override;
+    // X11: the tracker's connection, once the first update() has opened it.
+    int wake_descriptor() const override;
+    // X11: the last update() read events, or events wait read but unhandled.
+    // Always true on Windows, which has no descriptor to wait on.
+    bool pending() const override;
 
     const TaskbarTrackerStats& stats() const;
 

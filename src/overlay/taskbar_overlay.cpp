@@ -87,7 +87,7 @@ void TaskbarOverlay::follow_setting(const QString& key) {
     } else if (is(key, keys::overlay_enabled)) {
         // Switched off, nothing is tracked: the program sleeps until it is on again.
         if (settings_.get(keys::overlay_enabled)) {
-            reposition_timer_->start(100);
+            if (own_tick_) reposition_timer_->start(100);
             show_overlay();
         } else {
             if (tick_rests_while_switched_off()) reposition_timer_->stop();
@@ -289,6 +289,15 @@ void TaskbarOverlay::reposition_to_taskbar() {
 void TaskbarOverlay::force_position(const TaskbarRect& rect) {
     if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0)
         layer_->place_window(static_cast<std::uintptr_t>(winId()), rect);
+}
+
+void TaskbarOverlay::set_own_tick(bool on) {
+    own_tick_ = on;
+    if (!on)
+        reposition_timer_->stop();
+    else if (!reposition_timer_->isActive() &&
+             (settings_.get(keys::overlay_enabled) || !tick_rests_while_switched_off()))
+        reposition_timer_->start(100);
 }
 
 void TaskbarOverlay::set_edge(TaskbarEdge edge) {

@@ -59,10 +59,13 @@ public:
     // it from the taskbar layer. Bottom until told otherwise.
     void set_edge(TaskbarEdge edge);
     TaskbarEdge edge() const { return edge_; }
+    // Whether the overlay's own 100 ms timer ticks it (the default). Off
+    // while its owner ticks it instead, when the window system has news.
+    void set_own_tick(bool on);
 
 public Q_SLOTS:
-    // The tracking tick: every 100 ms while the overlay is switched on, and
-    // once inside show_overlay.
+    // The tracking tick: every 100 ms while the overlay is switched on (or
+    // whenever its owner says, see set_own_tick), and once inside show_overlay.
     void reposition_to_taskbar();
     // Takes the bar heights of one audio block.
     void update_visualizer_data(const lumistrip::BarHeights& data);
@@ -108,6 +111,7 @@ private:
     PictureLayer* picture_;  // a child of the overlay
     BarRenderer bars_;
     QTimer* reposition_timer_ = nullptr;
+    bool own_tick_ = true;
     // A repaint for the bars is asked for and not yet painted.
     bool bars_pending_ = false;
     TaskbarEdge edge_ = TaskbarEdge::bottom;

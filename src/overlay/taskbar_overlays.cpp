@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #ifdef Q_OS_WIN
@@ -109,6 +110,10 @@ TaskbarOverlays::TaskbarOverlays(Settings& settings, SourceMaker make_source)
         no_taskbar_for_long_ = true;
         follow_source();
     });
+    tick_timer_ = new QTimer(this);
+    tick_timer_->setObjectName(QStringLiteral("tick_timer"));
+    tick_timer_->setInterval(100);
+    connect(tick_timer_, &QTimer::timeout, this, &TaskbarOverlays::tick);
     primary_ = std::make_unique<TaskbarOverlay>(settings_, std::make_unique<TrackedLayer>(*this, 0));
     // After the primary overlay's own: it has hidden itself when this runs.
     connect(&settings_, &Settings::changed, this, &TaskbarOverlays::follow_setting);
@@ -121,6 +126,8 @@ TaskbarOverlays::TaskbarOverlays(Settings& settings, SourceMaker make_source)
 TaskbarOverlays::~TaskbarOverlays() {
     if (rediscovery_filter_ && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(rediscovery_filter_.get());
+    // Not left watching the descriptor of a source that is gone.
+    stop_listening();
     // The overlays' layers refer to this object: they go first.
     retiring_.clear();
     others_.clear();
@@ -148,12 +155,52 @@ void TaskbarOverlays::hide_all() {
 
 TaskbarSource* TaskbarOverlays::update_taskbars() {
     if (!settings_.get(keys::overlay_enabled)) return nullptr;
-    if (!source_) source_ = make_source_();
+    const bool made = !source_;
+    if (made) source_ = make_source_();
     // The primary overlay has lain on their taskbars since the tick before.
     retire_overlays();
     if (source_->update().any()) match_taskbars();
+    if (made) listen_to_source();
+    if (wake_ && (source_->pending() || !retiring_.empty())) tick_soon();
     follow_source();
     return source_.get();
+}
+
+void TaskbarOverlays::listen_to_source() {
+    const int descriptor = source_->wake_descriptor();
+    if (descriptor < 0) return;
+    wake_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(wake_, &QSocketNotifier::activated, this, &TaskbarOverlays::tick);
+    for (TaskbarOverlay* overlay : all()) overlay->set_own_tick(false);
+    // The overlays show and settle on the next few ticks.
+    tick_soon();
+}
+
+void TaskbarOverlays::stop_listening() {
+    delete wake_;
+    wake_ = nullptr;
+    tick_timer_->stop();
+}
+
+void TaskbarOverlays::tick_soon() {
+    if (!wake_) return;
+    // The timer reads whatever comes meanwhile: a burst of events (a panel
+    // sliding in, a window dragged) costs ten ticks a second at most.
+    wake_->setEnabled(false);
+    if (!tick_timer_->isActive()) tick_timer_->start();
+}
+
+void TaskbarOverlays::tick() {
+    // The primary overlay's tick brings the source up to date for the others.
+    primary_->reposition_to_taskbar();
+    for (const auto& [id, overlay] : others_) overlay->reposition_to_taskbar();
+    if (!wake_ || !source_) return;
+    if (source_->pending() || !retiring_.empty()) {
+        tick_soon();
+    } else {
+        tick_timer_->stop();
+        wake_->setEnabled(true);
+    }
 }
 
 void TaskbarOverlays::rediscover() {
@@ -215,6 +262,7 @@ void TaskbarOverlays::match_taskbars() {
         const std::uintptr_t id = taskbars[i].taskbar.id;
         if (others_.count(id)) continue;
         auto overlay = std::make_unique<TaskbarOverlay>(settings_, std::make_unique<TrackedLayer>(*this, id));
+        if (wake_) overlay->set_own_tick(false);
         overlay->apply_settings();
         if (settings_.get(keys::overlay_enabled)) overlay->show_overlay();
         others_.emplace(id, std::move(overlay));
@@ -246,6 +294,8 @@ void TaskbarOverlays::follow_setting(const QString& key) {
     for (std::uintptr_t id : ids) remove_overlay(id);
     retire_overlays();
     forget(*primary_);
+    stop_listening();
+    primary_->set_own_tick(true);
     source_.reset();
     follow_source();
 }

@@ -5,11 +5,15 @@
 // monitor's taskbar, a panel on each monitor). All follow the same settings
 // and draw the same visualizer heights.
 //
-// One tracker serves them all. The primary overlay's 100 ms tick brings it
-// up to date and then makes the other overlays match the taskbars found;
-// each of the others reads on its own tick what that update found. While
-// "Enable Overlay" is off, the tracker is let go: no tick asks for it, and
-// its window-system events must not pile up unread.
+// One tracker serves them all. The primary overlay's tick brings it up to
+// date and then makes the other overlays match the taskbars found; each of
+// the others reads on its own tick what that update found. Every overlay
+// ticks on its own 100 ms timer, except where the tracker hears of every
+// change through events (X11): then all of them are ticked together, at once
+// when the events come and every 100 ms while the tracker has more to settle,
+// and a quiet desktop wakes the program not once. While "Enable Overlay" is
+// off, the tracker is let go: no tick asks for it, and its window-system
+// events must not pile up unread.
 
 #include "config/settings.h"
 #include "overlay/taskbar.h"
@@ -25,6 +29,7 @@
 #include <vector>
 
 class QAbstractNativeEventFilter;
+class QSocketNotifier;
 class QTimer;
 
 namespace lumistrip {
@@ -94,6 +99,15 @@ private:
     void forget(TaskbarOverlay& overlay);
     // problem() from what the source found (or its absence), announced when it changed.
     void follow_source();
+    // Where the new source tells of changes through events, the overlays
+    // are ticked on them from now on rather than on their own timers.
+    void listen_to_source();
+    // Every overlay ticked, the primary one first; then a rest until the
+    // source hears of something, unless it has more to settle.
+    void tick();
+    // Ticks every 100 ms until the source is settled.
+    void tick_soon();
+    void stop_listening();
 
     Settings& settings_;
     SourceMaker make_source_;
@@ -102,6 +116,11 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<TaskbarOverlay>> others_;
     std::vector<std::unique_ptr<TaskbarOverlay>> retiring_;
     std::unique_ptr<QAbstractNativeEventFilter> rediscovery_filter_;
+    // Readable when the source has events to read; null where the overlays
+    // tick on their own timers.
+    QSocketNotifier* wake_ = nullptr;
+    // Runs while the source has more to settle.
+    QTimer* tick_timer_ = nullptr;
     // Runs while no taskbar is found; when it runs out, that is a problem.
     QTimer* no_taskbar_timer_ = nullptr;
     bool no_taskbar_for_long_ = false;

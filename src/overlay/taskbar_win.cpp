@@ -251,6 +251,10 @@ void TaskbarTracker::forget_window(std::uintptr_t) {}
 // DWM composes the desktop at all times since Windows 8.
 bool TaskbarTracker::compositing() const { return true; }
 
+// Nothing tells of a change: the taskbars are looked at on every tick.
+int TaskbarTracker::wake_descriptor() const { return -1; }
+bool TaskbarTracker::pending() const { return true; }
+
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 
 }  // namespace lumistrip

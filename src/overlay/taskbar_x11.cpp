@@ -448,6 +448,9 @@ struct TaskbarTracker::Impl {
 
     std::vector<TrackedTaskbar> list;
     TaskbarTrackerStats stats;
+    // The last update() read at least one event: more may follow at once (a
+    // panel sliding, a window dragged), so its caller looks again soon.
+    bool heard = false;
 
     bool connect() {
         if (d) return true;
@@ -665,12 +668,23 @@ struct TaskbarTracker::Impl {
     }
 
     // Everything the server has sent so far, without asking it anything.
-    void drain() {
+    // Whether there was any.
+    bool drain() {
+        bool any = false;
         while (XEventsQueued(d, QueuedAfterReading) > 0) {
             XEvent e;
             XNextEvent(d, &e);
             handle(e);
+            any = true;
         }
+        return any;
+    }
+
+    // Events that came with a reply sit in Xlib's queue, where the
+    // connection's descriptor no longer shows them.
+    bool pending() const {
+        if (!d) return false;
+        return heard || !nothing_to_read() || XEventsQueued(d, QueuedAlready) > 0;
     }
 
     // --- reading what changed
@@ -797,7 +811,7 @@ struct TaskbarTracker::Impl {
         if (!connect()) return {};
         ErrorTrap trap;
         const unsigned long first = XNextRequest(d);
-        drain();
+        heard = drain();
         if (afresh) everything = true;
         // The stacking list changes with every click between windows; it
         // matters only while a fullscreen window exists.
@@ -935,6 +949,10 @@ void TaskbarTracker::place(std::uintptr_t window, const TaskbarRect& rect) {
 void TaskbarTracker::forget_window(std::uintptr_t) {}
 
 bool TaskbarTracker::compositing() const { return impl_->compositing; }
+
+int TaskbarTracker::wake_descriptor() const { return impl_->d ? ConnectionNumber(impl_->d) : -1; }
+
+bool TaskbarTracker::pending() const { return impl_->pending(); }
 
 const TaskbarTrackerStats& TaskbarTracker::stats() const { return impl_->stats; }
 

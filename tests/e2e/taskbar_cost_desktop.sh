@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The tracker's cost at rest, on the test desktop with its tint2 panel: the
-# probe keeps a stand-in overlay on the panel as the program does (tick every
-# 100 ms). While nothing happens on the desktop its ticks send the X server
-# no request at all; a window put above the stand-in, elsewhere or over the
+# probe keeps a stand-in overlay on the panel as the program does (a tick
+# when the tracker's connection has events, then every 100 ms while it has
+# more to settle). While nothing happens on the desktop nothing wakes it:
+# not one tick, not one request to the X server; a window put above the stand-in, elsewhere or over the
 # panel, costs the reading of its type once and is left there (only the panel coming above it raises it: see
 # stacking_desktop.sh); it hides while the panel is gone and lies on the new
 # one when it is back.
@@ -36,7 +37,7 @@ requests=$(( $(word_after "$last" requests) - $(word_after "$first" requests) ))
 quiet=$(( $(word_after "$last" quiet_ticks) - $(word_after "$first" quiet_ticks) ))
 cpu=$(awk -v a="$(word_after "$first" cpu_ms)" -v b="$(word_after "$last" cpu_ms)" 'BEGIN { printf "%.1f", b - a }')
 note "$ticks ticks ($quiet quiet), $requests requests, ${cpu} ms of processor time"
-[ "$ticks" -ge 5 ] || fail "the probe hardly ticked"
+[ "$ticks" = 0 ] || fail "$ticks ticks while nothing happened"
 [ "$requests" = 0 ] || fail "$requests requests to the X server while nothing happened"
 [ "$(word_after "$last" idle_requests)" = 0 ] || fail "requests on quiet ticks: $last"
 
@@ -44,7 +45,7 @@ note "a window mapped elsewhere: no raise"
 raises=$(word_after "$last" raises)
 show_window elsewhere 100 100 200 100 --override
 wait_until 5 above "$shown" "$overlay" || fail "the test window is not above the stand-in"
-sleep 0.5  # a few ticks that see it
+sleep 0.5  # the ticks that see it
 after=$(stats)
 [ "$(word_after "$after" raises)" = "$raises" ] || fail "raised for a window that does not overlap it: $after"
 on_panel || fail "the stand-in moved"
@@ -54,7 +55,7 @@ requests=$(word_after "$after" requests)
 show_window cover $((px + 100)) $((py + 10)) 200 20 --override
 cover=$shown
 wait_until 5 above "$cover" "$overlay" || fail "the test window is not above the stand-in"
-sleep 1  # ten ticks that see it
+sleep 1  # the ticks that see it
 again=$(stats)
 note "$again"
 [ "$(word_after "$again" raises)" = "$raises" ] || fail "raised over a window that is not the panel: $again"
@@ -63,7 +64,7 @@ note "$again"
 sent=$(( $(word_after "$again" requests) - requests ))
 note "$sent requests for the new window"
 [ "$sent" -le 4 ] || fail "$sent requests for a window that is not the panel: $again"
-sleep 1  # ten more ticks with it there
+sleep 1  # a second more with it there
 still=$(stats)
 [ "$(word_after "$still" requests)" = "$(word_after "$again" requests)" ] ||
   fail "requests while the window stays over the panel: $still"

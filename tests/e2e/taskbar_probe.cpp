@@ -3,12 +3,13 @@
 //   taskbar_probe list
 //       find_taskbars() once, one line per taskbar (see print_taskbar).
 //   taskbar_probe watch SECONDS [--overlay] [--legacy] [--state FILE]
-//       Runs the layer every 100 ms for SECONDS (0: until ended), printing
-//       each change. --overlay keeps a window of its own over the primary
+//       Runs the layer for SECONDS (0: until ended) as the program does,
+//       printing each change: a tick whenever the tracker's connection has
+//       events, and every 100 ms while it has more to settle. --overlay keeps a window of its own over the primary
 //       taskbar, as the program's overlay is kept (override-redirect, mapped
 //       through a second connection as Qt's is), hidden while a fullscreen
 //       window covers it. --legacy does the tick with the one-shot
-//       operations instead of the tracker, for comparison. --state rewrites
+//       operations instead of the tracker every 100 ms, for comparison. --state rewrites
 //       FILE with the current list after every change. SIGUSR1 prints the
 //       tracker's cost so far as one "stats ..." line; the end prints it too.
 //       SIGUSR2 makes the next tick a rediscover(), printed as a
@@ -34,10 +35,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +140,26 @@ private:
     bool shown_ = false;
 };
 
+// Sleeps until the next tick is due (setting `due`), a signal comes or
+// `end` passes. The legacy tick and a tracker that has more to settle tick
+// at `next`; a settled tracker when its connection has events.
+void wait_for_news(TaskbarTracker& tracker, bool legacy, std::chrono::steady_clock::time_point next,
+                   std::chrono::steady_clock::time_point end, bool& due) {
+    using clock = std::chrono::steady_clock;
+    const bool timed = legacy || tracker.pending() || tracker.wake_descriptor() < 0;
+    const auto until = timed ? std::min(next, end) : end;
+    int timeout = -1;
+    if (until != clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+        timeout = static_cast<int>(std::max<long long>(0, left));
+    }
+    pollfd fd{legacy ? -1 : tracker.wake_descriptor(), POLLIN, 0};
+    const int n = poll(&fd, 1, timeout);
+    if (n > 0) due = true;
+    else if (n == 0 && timed && until == next) due = true;
+    else if (n < 0 && errno != EINTR) due = true;
+}
+
 int watch(int argc, char** argv) {
     if (argc < 3) return 2;
     const double seconds = std::atof(argv[2]);
@@ -165,9 +188,23 @@ int watch(int argc, char** argv) {
     auto next = start;
     std::vector<std::string> last;
     bool first = true;
+    // Whether to tick now: the time came, or the connection has events.
+    bool due = true;
     while (!g_stop) {
         const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
         if (seconds > 0 && elapsed >= seconds) break;
+        if (g_report) {
+            g_report = 0;
+            print_stats(tracker.stats(), elapsed);
+        }
+        if (!due && !g_rediscover) {
+            const auto end = seconds > 0 ? start + std::chrono::duration_cast<clock::duration>(
+                                                       std::chrono::duration<double>(seconds))
+                                         : clock::time_point::max();
+            wait_for_news(tracker, legacy, next, end, due);
+            continue;
+        }
+        due = false;
 
         std::vector<std::string> lines;
         if (legacy) {
@@ -210,12 +247,7 @@ int watch(int argc, char** argv) {
             last = lines;
             first = false;
         }
-        if (g_report) {
-            g_report = 0;
-            print_stats(tracker.stats(), elapsed);
-        }
-        next += std::chrono::milliseconds(100);
-        std::this_thread::sleep_until(next);
+        next = clock::now() + std::chrono::milliseconds(100);
     }
     print_stats(tracker.stats(), std::chrono::duration<double>(clock::now() - start).count());
     return 0;

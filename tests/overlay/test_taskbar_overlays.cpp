@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace lumistrip;
 using lumistrip::testing::FakeDesktop;
 using lumistrip::testing::ProgramDirs;
@@ -169,6 +174,83 @@ private Q_SLOTS:
         settings_->set(keys::overlay_enabled, true, Settings::Write::Later);
         QCOMPARE(desktop_.sources_alive, 1);
         verify_one_on_each(overlays, {1, 2});
+    }
+
+    // Where the source tells of changes through a descriptor (X11), a quiet
+    // desktop ticks no overlay at all; news ticks every overlay at once, the
+    // primary one first, and while the source has more to settle they tick
+    // every 100 ms. An overlay made for a new taskbar, and the source made
+    // again after the overlay was switched off and on, follow the same way.
+    void overlays_tick_only_on_news() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no descriptor to wait on: the overlays tick on their timers there");
+#else
+        int news[2];
+        QCOMPARE(::pipe(news), 0);
+        ::fcntl(news[0], F_SETFL, O_NONBLOCK);
+        const auto tell = [&] { QCOMPARE(::write(news[1], "x", 1), ssize_t(1)); };
+        const auto own_timers_idle = [](TaskbarOverlays& overlays) {
+            for (TaskbarOverlay* overlay : overlays.all())
+                if (overlay->findChild<QTimer*>("reposition_timer", Qt::FindDirectChildrenOnly)->isActive())
+                    return false;
+            return true;
+        };
+        desktop_.wake_descriptor = news[0];
+        set_taskbars({1, 2});
+        {
+            const auto started = start();
+            TaskbarOverlays& overlays = *started;
+            auto* timer = overlays.findChild<QTimer*>(QStringLiteral("tick_timer"));
+            QVERIFY(timer);
+            QTRY_VERIFY(!timer->isActive());
+            verify_one_on_each(overlays, {1, 2});
+            QVERIFY(own_timers_idle(overlays));
+            int updates = desktop_.updates;
+            QTest::qWait(350);
+            QCOMPARE(desktop_.updates, updates);
+
+            // Both taskbars move and the second one's overlay follows in the same tick.
+            desktop_.taskbars[0].taskbar.rect.top -= 8;
+            desktop_.taskbars[1].taskbar.rect.top -= 16;
+            tell();
+            QTRY_COMPARE(desktop_.placed[window_of(overlays.overlay_of(2))], desktop_.taskbars[1].taskbar.rect);
+            QCOMPARE(desktop_.placed[window_of(overlays.primary())], desktop_.taskbars[0].taskbar.rect);
+            QTRY_VERIFY(!timer->isActive());
+            updates = desktop_.updates;
+            QTest::qWait(350);
+            QCOMPARE(desktop_.updates, updates);
+
+            // More to settle: ticks go on until it is settled.
+            desktop_.more_to_settle = true;
+            tell();
+            QTRY_VERIFY(desktop_.updates >= updates + 3);
+            desktop_.more_to_settle = false;
+            QTRY_VERIFY(!timer->isActive());
+
+            // A third taskbar comes: its overlay lies on it and ticks with the others.
+            set_taskbars({1, 2, 3});
+            tell();
+            QTRY_VERIFY(overlays.overlay_of(3) && overlays.overlay_of(3)->isVisible());
+            QCOMPARE(desktop_.placed[window_of(overlays.overlay_of(3))], panel(3).taskbar.rect);
+            QTRY_VERIFY(!timer->isActive());
+            QVERIFY(own_timers_idle(overlays));
+
+            // Off and on: a new source, followed the same way.
+            settings_->set(keys::overlay_enabled, false, Settings::Write::Later);
+            QVERIFY(!timer->isActive());
+            settings_->set(keys::overlay_enabled, true, Settings::Write::Later);
+            QCOMPARE(desktop_.sources_alive, 1);
+            QTRY_VERIFY(!timer->isActive());
+            QVERIFY(own_timers_idle(overlays));
+            set_taskbars({2});
+            tell();
+            QTRY_COMPARE(desktop_.placed[window_of(overlays.primary())], panel(2).taskbar.rect);
+            QTRY_VERIFY(!timer->isActive());
+            verify_one_on_each(overlays, {2});
+        }
+        ::close(news[0]);
+        ::close(news[1]);
+#endif
     }
 
     // Asked to look again (the taskbar was made again), the overlays match at

@@ -1,5 +1,9 @@
 #include "support/fake_taskbar.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace lumistrip::testing {
 
 std::optional<TaskbarRect> FakeTaskbar::get_taskbar_rect() {
@@ -20,6 +24,12 @@ public:
 
     TaskbarChanges update() override {
         ++desktop_.updates;
+        heard_ = false;
+#ifndef _WIN32
+        char bytes[64];
+        while (desktop_.wake_descriptor >= 0 && ::read(desktop_.wake_descriptor, bytes, sizeof bytes) > 0)
+            heard_ = true;
+#endif
         TaskbarChanges changes = taskbar_changes(seen_, desktop_.taskbars);
         seen_ = desktop_.taskbars;
         compositing_ = desktop_.compositing;
@@ -32,6 +42,8 @@ public:
     const std::vector<TrackedTaskbar>& taskbars() const override { return seen_; }
     bool compositing() const override { return compositing_; }
     bool overlays_supported() const override { return desktop_.overlays_supported; }
+    int wake_descriptor() const override { return desktop_.wake_descriptor; }
+    bool pending() const override { return heard_ || desktop_.more_to_settle; }
     PictureSurface* surface(std::uintptr_t taskbar) override {
         const auto it = desktop_.surfaces.find(taskbar);
         return it == desktop_.surfaces.end() ? nullptr : it->second;
@@ -46,6 +58,7 @@ private:
     FakeDesktop& desktop_;
     std::vector<TrackedTaskbar> seen_;
     bool compositing_ = true;
+    bool heard_ = false;
 };
 
 }  // namespace

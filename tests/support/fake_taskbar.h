@@ -55,6 +55,12 @@ struct FakeDesktop {
     bool overlays_supported = true;
     // Taskbars shown through a surface of their own (Wayland), by id.
     std::map<std::uintptr_t, PictureSurface*> surfaces;
+    // A descriptor that is readable when the desktop has news (as an X11
+    // connection is), read empty by every update(); -1: none, the overlays
+    // tick on their timers. Set before the source is made.
+    int wake_descriptor = -1;
+    // Whether the source wants more ticks besides the ones after news.
+    bool more_to_settle = false;
 
     TaskbarOverlays::SourceMaker sources();
     // A taskbar along the bottom of a 1280x800 monitor whose left edge is `monitor_left`.
