@@ -18,6 +18,7 @@ QString SCRIPT_DIR;
 QString ASSETS_DIR;
 QString PETS_DIR;
 QString CONFIG_DIR;
+QString OWN_PETS_DIR;
 QString CONFIG_FILE;
 JsonValue DEFAULT_CONFIG;
 
@@ -52,6 +53,7 @@ bool init_constants(const QString& script_dir, QString* error) {
     if (!base) {
         CONFIG_DIR.clear();
         CONFIG_FILE.clear();
+        OWN_PETS_DIR.clear();
         if (error)
             *error = QStringLiteral(
                 "Error: the APPDATA environment variable is not set, so there is no folder for the configuration.");
@@ -59,6 +61,7 @@ bool init_constants(const QString& script_dir, QString* error) {
     }
     CONFIG_DIR = join_path(*base, QString::fromLatin1(APP_NAME));
     CONFIG_FILE = join_path(CONFIG_DIR, QStringLiteral("config.json"));
+    OWN_PETS_DIR = join_path(CONFIG_DIR, QStringLiteral("pets"));
     return true;
 }
 

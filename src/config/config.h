@@ -29,6 +29,7 @@ extern QString ASSETS_DIR;   // SCRIPT_DIR/assets
 extern QString PETS_DIR;     // SCRIPT_DIR/pets
 extern QString CONFIG_DIR;   // the configuration base folder, then APP_NAME
 extern QString CONFIG_FILE;  // CONFIG_DIR/config.json
+extern QString OWN_PETS_DIR; // CONFIG_DIR/pets: the user's own pets, one folder each
 extern JsonValue DEFAULT_CONFIG;
 
 // The base folder of CONFIG_DIR: %APPDATA% on Windows (nothing when it is not

@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -290,13 +291,25 @@ QWidget* SettingsDialog::build_pet_tab() {
     form->addRow(pet_enabled);
 
     pet_animal_combo = new QComboBox;
-    for (const char* animal : ANIMALS) pet_animal_combo->addItem(capitalised(QString::fromUtf8(animal)));
-    // The items are capitalised names, so the stored name is compared in
-    // any letter case.
-    const std::optional<Animal> animal =
-        keys::pet_animal.find(keys::pet_animal.text(settings.config().get(keys::pet_animal.name)).toLower().toStdString());
-    pet_animal_combo->setCurrentIndex(animal ? static_cast<int>(*animal) : 0);
-    form->addRow(QStringLiteral("Animal:"), pet_animal_combo);
+    // Pets added to the folder since the last look are offered too.
+    pet_manager.load_all_frames();
+    // The animals that come with the program show capitalised and match the
+    // stored name in any letter case; the user's own show and match their
+    // folder's name as it is. Each item holds the name to store.
+    const QString stored = keys::pet_animal.text(settings.config().get(keys::pet_animal.name));
+    int current = 0;
+    for (const QString& animal : pet_manager.animals()) {
+        const bool own = pet_manager.own_animals.contains(animal);
+        if (own ? stored == animal : stored.compare(animal, Qt::CaseInsensitive) == 0)
+            current = pet_animal_combo->count();
+        pet_animal_combo->addItem(own ? animal : capitalised(animal), animal);
+    }
+    pet_animal_combo->setCurrentIndex(current);
+    pets_folder_btn = new FitTextButton(QStringLiteral("Open pets folder"));
+    auto* animal_row = new QHBoxLayout;
+    animal_row->addWidget(pet_animal_combo, 1);
+    animal_row->addWidget(pets_folder_btn);
+    form->addRow(QStringLiteral("Animal:"), animal_row);
 
     pet_tint_enabled = make_check(QStringLiteral("Enable Pet Tint"), settings.get(keys::pet_tint_enabled));
     form->addRow(pet_tint_enabled);
@@ -366,7 +379,9 @@ void SettingsDialog::connect_handlers() {
     }
 
     connect(pet_enabled, &QCheckBox::stateChanged, this, &SettingsDialog::on_pet_enabled_changed);
-    connect(pet_animal_combo, &QComboBox::currentTextChanged, this, &SettingsDialog::on_pet_animal_changed);
+    connect(pet_animal_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { on_pet_animal_changed(pet_animal_combo->itemData(index).toString()); });
+    connect(pets_folder_btn, &QPushButton::clicked, this, [this] { open_pets_folder(); });
     connect(pet_tint_enabled, &QCheckBox::stateChanged, this, &SettingsDialog::on_pet_tint_changed);
     connect(pet_tint_btn, &QPushButton::clicked, this, [this] { choose_pet_tint_color(); });
     connect(pet_tint_opacity_slider, &QSlider::valueChanged, this, &SettingsDialog::on_pet_tint_opacity_changed);
@@ -499,10 +514,16 @@ void SettingsDialog::on_viz_setting_changed() {
 
 void SettingsDialog::on_pet_enabled_changed(int state) { settings.set(keys::pet_enabled, state == Qt::Checked); }
 
-void SettingsDialog::on_pet_animal_changed(const QString& text) {
+void SettingsDialog::on_pet_animal_changed(const QString& animal) {
     // The pet checks the name and stores it itself.
-    pet_manager.set_animal(text.toLower());
+    pet_manager.set_animal(animal);
     save();
+}
+
+void SettingsDialog::open_pets_folder() {
+    // Made on first use, so that the file manager has a folder to show.
+    if (!QDir().mkpath(OWN_PETS_DIR) || !QDesktopServices::openUrl(QUrl::fromLocalFile(OWN_PETS_DIR)))
+        std::cout << "Could not open the pets folder " << OWN_PETS_DIR.toStdString() << std::endl;
 }
 
 void SettingsDialog::on_pet_tint_changed(int state) { settings.set(keys::pet_tint_enabled, state == Qt::Checked); }

@@ -64,7 +64,10 @@ public:
     void on_viz_opacity_changed(int value);
     void on_viz_setting_changed();
     void on_pet_enabled_changed(int state);
-    void on_pet_animal_changed(const QString& text);
+    // `animal`: the name to store, one of the pet's animals().
+    void on_pet_animal_changed(const QString& animal);
+    // The user's own pets folder in the file manager, made first if needed.
+    void open_pets_folder();
     void on_pet_tint_changed(int state);
     void on_pet_tint_opacity_changed(int value);
     void on_dark_mode_changed(int state);
@@ -104,6 +107,7 @@ public:
     // Pet
     QCheckBox* pet_enabled = nullptr;
     QComboBox* pet_animal_combo = nullptr;
+    FitTextButton* pets_folder_btn = nullptr;  // "Open pets folder"
     QCheckBox* pet_tint_enabled = nullptr;
     FitTextButton* pet_tint_btn = nullptr;
     QSlider* pet_tint_opacity_slider = nullptr;

@@ -205,6 +205,7 @@ void TrayApp::update_features_state() {
         pet_manager->stop();
         pet_timer->stop();
         tray->setIcon(default_icon);
+        tray->setToolTip(QString());
     }
 }
 
@@ -214,6 +215,10 @@ void TrayApp::update_pet_icon() {
     // comes one new interval from now.
     pet_timer->setInterval(pet_manager->timer->interval());
     if (const std::optional<QIcon> icon = pet_manager->get_next_frame()) tray->setIcon(*icon);
+    // The load the pet runs at, as a whole percentage; set only when it
+    // changes, since every new tooltip goes out to the tray.
+    const QString tip = pet_load_text(pet_manager->_cpu_smooth);
+    if (tray->toolTip() != tip) tray->setToolTip(tip);
 }
 
 void TrayApp::handle_toggle_action(QAction* action, const std::string& config_key) {

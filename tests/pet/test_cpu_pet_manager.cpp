@@ -1,8 +1,10 @@
-// CpuPetManager: frame sets from the pets folder, the frame cycle, the theme
-// from the registry, the pace from the CPU load, and the tint.
+// CpuPetManager: frame sets from the pets folder and the user's own pets,
+// the frame cycle, the resting frames, the theme from the registry, the pace
+// from the CPU load, and the tint.
 
 #include "pet/cpu_pet_manager.h"
 #include "support/program_dirs.h"
+#include "support/stdout_capture.h"
 #include "winsys/registry.h"
 #include "winsys/theme_manager.h"
 
@@ -34,6 +36,16 @@ void write_set(const QString& animal, const QString& theme, int count) {
     for (int i = 0; i < count; ++i)
         write_frame(set_dir(animal, theme) + QString("/frame%1.ico").arg(i), QColor(10 * (i + 1), 0, 0));
 }
+
+// A picture of `size` in one colour, saved as PNG.
+void write_png(const QString& path, QColor colour, QSize size = QSize(32, 32)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY2(image.save(path, "PNG"), qPrintable(path));
+}
+
+QString own_dir(const QString& pet) { return OWN_PETS_DIR + "/" + pet; }
 
 // Which frame an icon shows, from the centre pixel's red channel (0 for none).
 int frame_number(const std::optional<QIcon>& icon) {
@@ -339,6 +351,153 @@ private Q_SLOTS:
             QCOMPARE(image.size(), size);
             QVERIFY(qRed(image.pixel(size.width() / 2, size.height() / 2)) >= 250);
         }
+    }
+
+    // Every folder under the user's pets folder with readable frames is a
+    // pet, after the three that come with the program, in name order: frames
+    // per theme or for both, .png and .ico in file-name order, at most 64.
+    // Folders without a readable frame, or with a built-in animal's name,
+    // are left out and named on standard output.
+    void own_pets() {
+        ProgramDirs dirs;
+        write_png(own_dir("zebra") + "/light/1.png", QColor(10, 0, 0));
+        write_png(own_dir("zebra") + "/light/2.png", QColor(20, 0, 0));
+        write_png(own_dir("zebra") + "/dark/a.png", QColor(30, 0, 0));
+        write_png(own_dir("blob") + "/b.png", QColor(20, 0, 0));
+        write_frame(own_dir("blob") + "/A.ico", QColor(10, 0, 0));
+        ProgramDirs::write(own_dir("blob") + "/c.png", "not a picture");
+        ProgramDirs::write(own_dir("blob") + "/notes.txt", "x");
+        ProgramDirs::write(own_dir("empty") + "/a.png", "not a picture");
+        write_png(own_dir("Cat") + "/a.png", Qt::red);
+        QDir().mkpath(own_dir("nothing"));
+        for (int i = 0; i < 70; ++i) write_png(own_dir("many") + QString("/f%1.png").arg(i, 2, 10, QChar('0')), Qt::blue, QSize(4, 4));
+
+        testing::StdoutCapture out;
+        Config cfg;
+        CpuPetManager pet(cfg, [] { return 0.0; });
+        QCOMPARE(pet.animals(), (QStringList{"cat", "parrot", "horse", "blob", "many", "zebra"}));
+        const auto numbers = [&](const QString& animal, const QString& theme) {
+            QList<int> list;
+            for (const QIcon& icon : pet.frames[animal][theme]) list << frame_number(icon);
+            return list;
+        };
+        QCOMPARE(numbers("zebra", "light"), (QList<int>{0, 1}));
+        QCOMPARE(numbers("zebra", "dark"), (QList<int>{2}));
+        QCOMPARE(numbers("blob", "light"), (QList<int>{0, 1}));
+        QCOMPARE(numbers("blob", "dark"), (QList<int>{0, 1}));
+        QCOMPARE(pet.frames["many"]["light"].size(), size_t(CpuPetManager::MAX_OWN_FRAMES));
+        for (const char* left_out : {"empty", "Cat", "nothing"}) {
+            QVERIFY(!pet.frames.count(left_out));
+            QVERIFY2(out.text().find(std::string("'") + left_out + "'") != std::string::npos, out.text().c_str());
+        }
+        QVERIFY(out.text().find("'zebra'") == std::string::npos);
+
+        // A pet of the user's own is chosen, stored and shown like any other.
+        pet.set_animal("zebra");
+        QCOMPARE(cfg.get("pet_animal"), JsonValue("zebra"));
+        QCOMPARE(frame_number(pet.get_next_frame()), 1);
+        pet.set_animal("Zebra");  // another name: ignored
+        QCOMPARE(pet.current_animal, QString("zebra"));
+
+        // Read afresh: a pet added since appears, one removed goes.
+        QDir(own_dir("zebra")).removeRecursively();
+        write_png(own_dir("ant") + "/a.png", Qt::black);
+        pet.load_all_frames();
+        QCOMPARE(pet.animals(), (QStringList{"cat", "parrot", "horse", "ant", "blob", "many"}));
+        QVERIFY(!pet.frames.count("zebra"));
+    }
+
+    // A picture of any size and shape is offered at the tray's sizes, whole
+    // and centred.
+    void own_frames_fit_the_tray() {
+        ProgramDirs dirs;
+        write_png(own_dir("wide") + "/a.png", QColor(10, 0, 0), QSize(300, 100));
+        Config cfg;
+        CpuPetManager pet(cfg, [] { return 0.0; });
+        const QIcon& icon = pet.frames["wide"]["light"].at(0);
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(qAlpha(image.pixel(16, 2)), 0);  // above the band
+        QCOMPARE(qRed(image.pixel(16, 16)), 10);
+        QCOMPARE(qRed(image.pixel(0, 16)), 10);  // the whole width
+    }
+
+    // Below a few percent of smoothed load the pet shows its resting frames
+    // (from the first), and runs again once the load is back; two thresholds
+    // keep a load that hovers from flipping the pose. A pet without resting
+    // frames keeps running.
+    void rests_when_the_computer_does_data() {
+        QTest::addColumn<QString>("animal");
+        QTest::newRow("built in") << "cat";
+        QTest::newRow("own") << "blob";
+    }
+    void rests_when_the_computer_does() {
+        QFETCH(QString, animal);
+        ProgramDirs dirs;
+        const QString folder = animal == "cat" ? PETS_DIR + "/cat" : own_dir(animal);
+        const QString idle = animal == "cat" ? folder + "/idle/light" : folder + "/idle";
+        // The built-in animals' frames are icons; the user's may be pictures.
+        for (int i = 0; i < 3; ++i) {
+            const QColor colour(10 * (i + 1), 0, 0);
+            if (animal == "cat")
+                write_frame(folder + QString("/light/r%1.ico").arg(i), colour);
+            else
+                write_png(folder + QString("/light/r%1.png").arg(i), colour);
+        }
+        write_png(idle + "/i0.png", QColor(80, 0, 0));
+        write_png(idle + "/i1.png", QColor(90, 0, 0));
+        write_frame(PETS_DIR + "/horse/light/r.ico", QColor(10, 0, 0));  // no resting frames
+
+        ScriptedLoad load{{50.0}};
+        Config cfg;
+        CpuPetManager pet(cfg, load.sampler());
+        pet.set_animal(animal);
+        pet.start();
+        const auto step = [&](double instant) {
+            load.loads.push_back(instant);
+            pet.update_animation();
+            return frame_number(pet.get_next_frame());
+        };
+        QCOMPARE(step(50), 1);
+        QVERIFY(!pet.resting());
+        // The smoothed load falls below 3 % after several quiet ticks.
+        int ticks = 0, shown = -1;
+        while (!pet.resting() && ticks < 30) {
+            shown = step(0);
+            ++ticks;
+        }
+        QVERIFY(pet.resting());
+        QCOMPARE(shown, 7);  // the first resting frame, at once
+        QCOMPARE(frame_number(pet.get_next_frame()), 8);
+        QCOMPARE(frame_number(pet.get_next_frame()), 7);
+        // Hovering at 4 %: still resting.
+        for (int i = 0; i < 20; ++i) step(4);
+        QVERIFY(pet.resting());
+        // Back at work: the run from its first frame.
+        QCOMPARE(step(60), 0);
+        QVERIFY(!pet.resting());
+
+        pet.set_animal("horse");
+        for (int i = 0; i < 30; ++i) step(0);
+        QVERIFY(pet.resting());
+        QCOMPARE(frame_number(pet.get_next_frame()), 0);  // no resting frames: the run goes on
+    }
+
+    void load_text_data() {
+        QTest::addColumn<double>("load");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("idle") << 0.0 << "CPU 0 %";
+        QTest::newRow("rounded") << 22.5 << "CPU 23 %";
+        QTest::newRow("just under") << 99.6 << "CPU 100 %";
+        QTest::newRow("below") << -3.0 << "CPU 0 %";
+        QTest::newRow("above") << 140.0 << "CPU 100 %";
+    }
+    void load_text() {
+        QFETCH(double, load);
+        QFETCH(QString, text);
+        QCOMPARE(pet_load_text(load), text);
     }
 
     void untinted_frame_is_the_stored_icon() {

@@ -826,6 +826,39 @@ private Q_SLOTS:
         QCOMPARE(f.cfg.get("pet_tint_opacity"), JsonValue(20));
     }
 
+    // The user's own pets follow the three animals in the Animal box, shown
+    // by their folder's name; choosing one stores that name, and a stored one
+    // is chosen when the window opens. "Open pets folder" makes the folder
+    // and hands it to the file manager.
+    void own_pets_in_the_animal_box() {
+        Fixture f(R"({"pet_animal": "zebra"})");
+        QImage frame(16, 16, QImage::Format_ARGB32);
+        frame.fill(Qt::red);
+        for (const char* name : {"zebra", "Ant"}) {
+            QDir().mkpath(OWN_PETS_DIR + "/" + name);
+            QVERIFY(frame.save(OWN_PETS_DIR + "/" + name + "/a.png"));
+        }
+        // Pets added while the program runs are there when the window opens again.
+        f.window = std::make_unique<SettingsDialog>(f.settings, *f.pet);
+        SettingsDialog& w = *f.window;
+        QStringList items;
+        for (int i = 0; i < w.pet_animal_combo->count(); ++i) items << w.pet_animal_combo->itemText(i);
+        QCOMPARE(items, (QStringList{"Cat", "Parrot", "Horse", "Ant", "zebra"}));
+        QCOMPARE(w.pet_animal_combo->currentText(), QString("zebra"));
+        w.pet_animal_combo->setCurrentText("Ant");
+        QCOMPARE(f.cfg.get("pet_animal"), JsonValue("Ant"));
+        QCOMPARE(f.in_file("pet_animal"), JsonValue("Ant"));
+        QCOMPARE(f.pet->current_animal, QString("Ant"));
+
+        QVERIFY(QDir(OWN_PETS_DIR).removeRecursively());
+        UrlCatcher files;
+        QDesktopServices::setUrlHandler("file", &files, "open");
+        w.pets_folder_btn->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(files.opened, QList<QUrl>{QUrl::fromLocalFile(OWN_PETS_DIR)});
+        QVERIFY(QFileInfo(OWN_PETS_DIR).isDir());
+    }
+
     void system_controls() {
         const QString autostart_home = QDir::tempPath() + "/lumistrip-settings-xdg";
         QDir(autostart_home).removeRecursively();

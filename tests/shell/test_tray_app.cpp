@@ -198,6 +198,22 @@ private Q_SLOTS:
         if (tray.audio_processor->isRunning()) tray.audio_processor->stop();
     }
 
+    // While the pet runs, the tray's tooltip shows the load it runs at; the
+    // tooltip goes with the pet.
+    void pet_tooltip_shows_the_load() {
+        ProgramDirs dirs;
+        TrayApp tray(g_args.argc, g_args.argv);
+        QVERIFY(tray.tray->toolTip().isEmpty());
+        tray.toggle_pet_action->trigger();
+        QVERIFY(tray.pet_timer->isActive());
+        tray.pet_manager->_cpu_smooth = 22.6;
+        tray.update_pet_icon();
+        QCOMPARE(tray.tray->toolTip(), pet_load_text(tray.pet_manager->_cpu_smooth));
+        QVERIFY(tray.tray->toolTip().startsWith("CPU "));
+        tray.toggle_pet_action->trigger();
+        QVERIFY(tray.tray->toolTip().isEmpty());
+    }
+
     void pet_row_tests_the_tray_timer() {
         ProgramDirs dirs;
         TrayApp tray(g_args.argc, g_args.argv);
