@@ -5,7 +5,9 @@
 #                     program's icon, from it
 #   data/icons/       the same icon at 48, 128 and 256 px and as SVG, for the
 #                     Linux desktop's menus
-#   pets/             the CPU pet's frames; docs/pets.png shows them all
+#   pets/             the CPU pet's frames, running and resting (idle/);
+#                     docs/pets.png shows them all
+#   docs/example-pet/ball/   the README's example of a pet of one's own
 #   src/shell/images/drop-down-arrow.png   the combo boxes' arrow (a resource)
 # usage: tools/make-art.sh [BUILD_DIR]   (needs ImageMagick's convert)
 set -euo pipefail
@@ -26,7 +28,7 @@ cp "$work"/icons/lumistrip-*.png "$work/icons/lumistrip.svg" "$root/data/icons/"
 mkdir -p "$root/src/shell/images"
 cp "$work/drop-down-arrow.png" "$root/src/shell/images/drop-down-arrow.png"
 # Each pet frame as one .ico holding 32, 24 and 16 px pictures.
-for dir in "$work"/pets/*/*; do
+for dir in $(find "$work/pets" -name 'frame0-32.png' -printf '%h\n' | sort); do
   rel=${dir#"$work"/}
   mkdir -p "$root/$rel"
   rm -f "$root/$rel"/*.ico
@@ -36,8 +38,19 @@ for dir in "$work"/pets/*/*; do
   done
 done
 # A contact sheet of every frame for the README.
-montage -background '#c8c8c8' -geometry 64x64+4+4 -tile 6x "$work"/pets/*/light/frame*-32.png "$work/light.png"
-montage -background '#2b2b3b' -geometry 64x64+4+4 -tile 6x "$work"/pets/*/dark/frame*-32.png "$work/dark.png"
+# Each animal's row: its six running frames, then its four resting ones.
+sheet() {  # sheet THEME BACKGROUND
+  local frames=()
+  for animal in cat horse parrot; do
+    frames+=("$work"/pets/$animal/"$1"/frame*-32.png "$work"/pets/$animal/idle/"$1"/frame*-32.png)
+  done
+  montage -background "$2" -geometry 64x64+4+4 -tile 10x "${frames[@]}" "$work/$1.png"
+}
+sheet light '#c8c8c8'
+sheet dark '#2b2b3b'
 mkdir -p "$root/docs"
-convert "$work/light.png" "$work/dark.png" +append "$root/docs/pets.png"
+convert "$work/light.png" "$work/dark.png" -append "$root/docs/pets.png"
+mkdir -p "$root/docs/example-pet/ball"
+rm -f "$root/docs/example-pet/ball"/*.png
+cp "$work"/example-pet/ball/*.png "$root/docs/example-pet/ball/"
 echo "art written to $root/assets and $root/icon.png"

@@ -1,9 +1,10 @@
 // Draws the program's own art as PNG frames: the default overlay picture
 // (cats on a roof under a dusk sky), the tray icon (also at the desktop's
-// icon sizes and as SVG), the CPU pet's run cycles, and the combo boxes'
-// drop-down arrow. tools/make-art.sh turns the frames into assets/cats.gif,
-// icon.png, data/icons/, pets/<animal>/<theme>/*.ico and
-// src/shell/images/drop-down-arrow.png.
+// icon sizes and as SVG), the CPU pet's run cycles and resting poses, the
+// example pet of one's own, and the combo boxes' drop-down arrow.
+// tools/make-art.sh turns the frames into assets/cats.gif, icon.png,
+// data/icons/, pets/<animal>/<theme>/*.ico, pets/<animal>/idle/<theme>/*.ico,
+// docs/example-pet/ and src/shell/images/drop-down-arrow.png.
 //
 // usage: lumistrip_artgen OUTPUT_DIR
 
@@ -444,7 +445,24 @@ int main(int argc, char** argv) {
                     if (!draw_pet_frame(animal, f, kPetFrames, size, theme.figure, theme.eye)
                              .save(QStringLiteral("%1/frame%2-%3.png").arg(dir).arg(f).arg(size), "PNG"))
                         return 1;
+            // The resting pose, slower and calmer: four frames of breath.
+            constexpr int kRestFrames = 4;
+            const QString rest = QStringLiteral("%1/pets/%2/idle/%3").arg(out, animal, theme.name);
+            QDir().mkpath(rest);
+            for (int f = 0; f < kRestFrames; ++f)
+                for (int size : {32, 24, 16})
+                    if (!draw_pet_rest_frame(animal, f, kRestFrames, size, theme.figure, theme.eye)
+                             .save(QStringLiteral("%1/frame%2-%3.png").arg(rest).arg(f).arg(size), "PNG"))
+                        return 1;
         }
     }
+    // The README's example of a pet of one's own: plain pictures, one set
+    // for both themes, in a colour that reads on either.
+    constexpr int kBallFrames = 8;
+    QDir().mkpath(out + "/example-pet/ball");
+    for (int f = 0; f < kBallFrames; ++f)
+        if (!draw_example_pet_frame(f, kBallFrames, 48, QColor(0xff, 0x8a, 0x3d))
+                 .save(QStringLiteral("%1/example-pet/ball/frame%2.png").arg(out).arg(f), "PNG"))
+            return 1;
     return 0;
 }

@@ -174,6 +174,160 @@ void draw_eye(QPainter& p, const QString& animal, double t, const QColor& eye) {
 
 }  // namespace
 
+namespace {
+
+// Sitting upright, side on: haunch, chest, head with ears, the tail curled
+// round the front paws and its tip flicking; the chest rises with breath.
+void draw_sitting_cat(QPainter& p, double t, const QColor& eye) {
+    const double breath = 0.8 * std::sin(t * 2 * M_PI);
+    const double flick = std::sin(t * 2 * M_PI);
+    p.drawEllipse(QRectF(14, 34, 26, 22));                    // haunch
+    p.drawEllipse(QRectF(26, 22 - breath, 15, 30 + breath));  // chest
+    p.drawEllipse(QRectF(28, 9, 17, 15));                     // head
+    QPainterPath ears;
+    ears.moveTo(30, 14);
+    ears.lineTo(31.5, 3.5);
+    ears.lineTo(36, 11);
+    ears.moveTo(37.5, 11);
+    ears.lineTo(42.5, 3.5);
+    ears.lineTo(43.5, 14);
+    p.drawPath(ears);
+    // Front paws, straight down.
+    p.setPen(QPen(p.brush().color(), 3.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(33, 44), QPointF(33, 57));
+    p.drawLine(QPointF(38, 44), QPointF(38.5, 57));
+    // Tail along the ground in front of the paws, its tip rising and falling.
+    QPen tail(p.brush().color(), 3.2, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(tail);
+    QPainterPath tp;
+    tp.moveTo(16, 52);
+    tp.cubicTo(20, 60, 40, 60, 48, 57);
+    tp.quadTo(52, 55 - 2 * flick, 53, 50 - 3 * flick);
+    p.drawPath(tp);
+    p.setPen(Qt::NoPen);
+    p.setBrush(eye);
+    p.drawEllipse(QPointF(40, 15.5), 1.6, 1.2);  // half-closed
+}
+
+// On a perch, wings folded, tail hanging; the head bobs gently.
+void draw_perched_parrot(QPainter& p, double t, const QColor& eye) {
+    const double bob = 1.0 * std::sin(t * 2 * M_PI);
+    const QColor figure = p.brush().color();
+    // The perch.
+    p.setPen(QPen(figure, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 46), QPointF(56, 46));
+    p.setPen(Qt::NoPen);
+    // Tail hanging below the perch.
+    QPainterPath tail;
+    tail.moveTo(26, 40);
+    tail.lineTo(22, 60);
+    tail.lineTo(27, 61);
+    tail.lineTo(31, 42);
+    tail.closeSubpath();
+    p.drawPath(tail);
+    // Upright body with the folded wing, head above.
+    p.drawEllipse(QRectF(22, 20, 18, 26));
+    p.drawEllipse(QRectF(25, 8 + bob, 15, 15));
+    QPainterPath crest;
+    crest.moveTo(28, 11 + bob);
+    crest.lineTo(25, 3 + bob);
+    crest.lineTo(32, 8 + bob);
+    p.drawPath(crest);
+    QPainterPath beak;
+    beak.moveTo(38, 12 + bob);
+    beak.cubicTo(46, 11 + bob, 48, 17 + bob, 44, 21 + bob);
+    beak.lineTo(39, 18 + bob);
+    beak.closeSubpath();
+    p.drawPath(beak);
+    // Feet gripping the perch.
+    p.setPen(QPen(figure, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(29, 44), QPointF(28, 48));
+    p.drawLine(QPointF(34, 44), QPointF(35, 48));
+    p.setPen(Qt::NoPen);
+    p.setBrush(eye);
+    p.drawEllipse(QPointF(35, 14 + bob), 1.7, 1.7);
+}
+
+// Standing square on four legs, head lowered, tail swishing.
+void draw_standing_horse(QPainter& p, double t, const QColor& eye) {
+    const double swish = std::sin(t * 2 * M_PI);
+    const double breath = 0.6 * std::sin(t * 2 * M_PI);
+    const QColor figure = p.brush().color();
+    QPen hair(figure, 3.5, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(hair);
+    QPainterPath tail;
+    tail.moveTo(10, 26);
+    tail.cubicTo(5 + 2 * swish, 30, 4 + 3 * swish, 38, 5 + 4 * swish, 46);
+    p.drawPath(tail);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(9, 22 - breath, 34, 16 + breath));  // body
+    // Neck forward and down, head near the ground as if grazing.
+    QPainterPath neck;
+    neck.moveTo(36, 25);
+    neck.lineTo(50, 30);
+    neck.lineTo(52, 36);
+    neck.lineTo(40, 35);
+    neck.closeSubpath();
+    p.drawPath(neck);
+    QPainterPath head;
+    head.moveTo(48, 28);
+    head.lineTo(54, 29);
+    head.lineTo(60, 44);
+    head.lineTo(55, 46);
+    head.lineTo(48, 36);
+    head.closeSubpath();
+    p.drawPath(head);
+    QPainterPath ear;
+    ear.moveTo(50, 29);
+    ear.lineTo(52, 24);
+    ear.lineTo(54, 30);
+    p.drawPath(ear);
+    // Legs on whole pixels at 32 px, so they stay crisp when straight.
+    p.setPen(QPen(figure, 3.4, Qt::SolidLine, Qt::RoundCap));
+    for (const double x : {13.0, 19.0, 35.0, 41.0}) p.drawLine(QPointF(x, 34), QPointF(x + 0.5, 58));
+    p.setPen(Qt::NoPen);
+    p.setBrush(eye);
+    p.drawEllipse(QPointF(53.5, 34), 1.4, 1.4);
+}
+
+}  // namespace
+
+QImage draw_pet_rest_frame(const QString& animal, int frame, int frames, int size, const QColor& figure,
+                           const QColor& eye) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(figure);
+    const double t = frame / static_cast<double>(frames);
+    if (animal == QLatin1String("cat"))
+        draw_sitting_cat(p, t, eye);
+    else if (animal == QLatin1String("horse"))
+        draw_standing_horse(p, t, eye);
+    else
+        draw_perched_parrot(p, t, eye);
+    return image;
+}
+
+QImage draw_example_pet_frame(int frame, int frames, int size, const QColor& figure) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(figure);
+    // Up and down on a parabola, squashed where it meets the ground.
+    const double t = frame / static_cast<double>(frames);
+    const double height = 4 * t * (1 - t);  // 0 on the ground, 1 at the top
+    const double squash = height < 0.15 ? 1 - (0.15 - height) * 2 : 1.0;
+    const double w = 24 / squash, h = 24 * squash;
+    p.drawEllipse(QRectF(32 - w / 2, 60 - h - 34 * height, w, h));
+    return image;
+}
+
 QImage draw_pet_frame(const QString& animal, int frame, int frames, int size, const QColor& figure,
                       const QColor& eye) {
     QImage image(size, size, QImage::Format_ARGB32);
