@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "visualizer/bar_renderer.h"
+#include "visualizer/auto_gain.h"
 #include "visualizer/spectrum.h"
 
 #include <QApplication>
@@ -61,6 +62,27 @@ void bar_heights(benchmark::State& state) {
     }
 }
 
+// The same block with automatic sensitivity: values, the gain's step, heights.
+void bar_heights_auto(benchmark::State& state) {
+    const auto block = music_block(static_cast<std::size_t>(state.range(0)));
+    const int bars = static_cast<int>(state.range(1));
+    AutoGain gain(sensitivity_divisor(50));
+    for (auto _ : state) {
+        auto values = compute_bar_values(block.data(), block.size(), 48000, bars);
+        const double divisor = gain.update(*values, 1024.0 / 48000.0);
+        auto heights = bar_heights_at(std::move(*values), divisor);
+        benchmark::DoNotOptimize(heights.data());
+    }
+}
+
+// The gain's own step on a block's 64 values, alone.
+void auto_gain_step(benchmark::State& state) {
+    const auto block = music_block(2048);
+    const auto values = compute_bar_values(block.data(), block.size(), 48000, 64);
+    AutoGain gain(sensitivity_divisor(50));
+    for (auto _ : state) benchmark::DoNotOptimize(gain.update(*values, 1024.0 / 48000.0));
+}
+
 void paint(benchmark::State& state, const char* theme, BarRenderer::Drawing drawing, bool moving) {
     Config cfg;
     cfg.set("viz_theme", theme);
@@ -102,6 +124,8 @@ void clear_only(benchmark::State& state) {
 
 BENCHMARK(fftw_r2c)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bar_heights)->Args({2048, 64})->Args({1024, 64})->Args({2048, 512})->Unit(benchmark::kMicrosecond);
+BENCHMARK(bar_heights_auto)->Args({2048, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(auto_gain_step)->Unit(benchmark::kNanosecond);
 BENCHMARK(clear_only)->Unit(benchmark::kMicrosecond);
 constexpr auto FAST = BarRenderer::Drawing::Fast;
 constexpr auto SHAPES = BarRenderer::Drawing::Shapes;

@@ -144,10 +144,13 @@ inline constexpr key::Choice<Animal, 3> pet_animal{"pet_animal", &ANIMALS, Anima
 inline constexpr key::Bool pet_tint_enabled{"pet_tint_enabled", false};
 inline constexpr key::Colour pet_tint_color{"pet_tint_color", "#9F5DFF"};
 inline constexpr key::Int pet_tint_opacity{"pet_tint_opacity", 50, 0, 100};
-// Not among the defaults written to a new file: it is written once chosen,
-// and reads Automatic until then.
+// Not among the defaults written to a new file: each is written once chosen,
+// and reads its default until then (files written before them included).
 inline constexpr key::Choice<PanelEdgeChoice, 5> panel_edge{"panel_edge", &PANEL_EDGE_NAMES,
                                                             PanelEdgeChoice::Automatic, PanelEdgeChoice::Automatic};
+// The bars' gain follows the music (visualizer/auto_gain.h); off, the
+// Sensitivity slider's fixed divisor as before.
+inline constexpr key::Bool viz_auto_sensitivity{"viz_auto_sensitivity", true};
 }  // namespace keys
 
 // Every key, in the file's order: DEFAULT_CONFIG is made from this list.

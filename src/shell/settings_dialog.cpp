@@ -273,7 +273,13 @@ QWidget* SettingsDialog::build_visualizer_tab() {
     viz_opacity_slider = make_slider(0, 100, percent_of(settings.get(keys::viz_opacity)));
     form->addRow(QStringLiteral("Viz Opacity:"), viz_opacity_slider);
     viz_sensitivity = make_slider(1, 100, settings.get(keys::viz_sensitivity));
-    form->addRow(QStringLiteral("Sensitivity:"), viz_sensitivity);
+    viz_auto_sensitivity = make_check(QStringLiteral("Auto"), settings.get(keys::viz_auto_sensitivity));
+    // The slider only sets where the automatic gain starts: nothing to move.
+    viz_sensitivity->setEnabled(!viz_auto_sensitivity->isChecked());
+    auto* sensitivity_row = new QHBoxLayout;
+    sensitivity_row->addWidget(viz_sensitivity, 1);
+    sensitivity_row->addWidget(viz_auto_sensitivity);
+    form->addRow(QStringLiteral("Sensitivity:"), sensitivity_row);
     viz_position = make_slider(0, 100, settings.get(keys::viz_position));
     form->addRow(QStringLiteral("Position:"), viz_position);
     viz_width = make_slider(1, 100, settings.get(keys::viz_width));
@@ -372,6 +378,10 @@ void SettingsDialog::connect_handlers() {
         connect(viz_color_btn, &QPushButton::clicked, this, [this] { choose_viz_color(); });
         connect(viz_opacity_slider, &QSlider::valueChanged, this, &SettingsDialog::on_viz_opacity_changed);
         connect_slider(viz_opacity_slider);
+        connect(viz_auto_sensitivity, &QCheckBox::toggled, this, [this](bool on) {
+            viz_sensitivity->setEnabled(!on);
+            settings.set(keys::viz_auto_sensitivity, on);
+        });
         for (QSlider* slider : {viz_sensitivity, viz_position, viz_width, viz_height_slider}) {
             connect(slider, &QSlider::valueChanged, this, [this] { on_viz_setting_changed(); });
             connect_slider(slider);

@@ -101,6 +101,7 @@ public:
     FitTextButton* viz_color_btn = nullptr;
     QSlider* viz_opacity_slider = nullptr;
     QSlider* viz_sensitivity = nullptr;
+    QCheckBox* viz_auto_sensitivity = nullptr;  // "Auto": the slider is off while it is on
     QSlider* viz_position = nullptr;
     QSlider* viz_width = nullptr;
     QSlider* viz_height_slider = nullptr;

@@ -233,12 +233,30 @@ std::vector<std::pair<std::size_t, std::size_t>> bar_bin_ranges(std::size_t n, i
 
 double bar_height(double value, double sensitivity) { return height_for(value, divisor(sensitivity)); }
 
+double sensitivity_divisor(double sensitivity) { return divisor(sensitivity); }
+
+std::vector<double> bar_heights_at(std::vector<double> values, double s) {
+    for (double& v : values) v = height_for(v, s);
+    return values;
+}
+
 std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* samples, std::size_t n, int rate,
                                                        int bars, double sensitivity) {
     if (n == 0) return std::nullopt;
     check_arguments(n, rate, bars, sensitivity);
-    std::vector<double> heights(static_cast<std::size_t>(bars), 0.0);
-    if (bars == 0) return heights;
+    std::optional<std::vector<double>> values = compute_bar_values(samples, n, rate, bars);
+    // In place: the values become their heights.
+    const double s = divisor(sensitivity);
+    for (double& v : *values) v = height_for(v, s);
+    return values;
+}
+
+std::optional<std::vector<double>> compute_bar_values(const std::int16_t* samples, std::size_t n, int rate,
+                                                      int bars) {
+    if (n == 0) return std::nullopt;
+    check_arguments(n, rate, bars, 0.0);
+    std::vector<double> values(static_cast<std::size_t>(bars), 0.0);
+    if (bars == 0) return values;
 
     Cache& cache = thread_cache();
     Transform& fft = cache.transform(n);
@@ -258,8 +276,7 @@ std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* sampl
     m.resize(used);
     for (std::size_t j = 0; j < used; ++j) m[j] = std::sqrt(X[j][0] * X[j][0] + X[j][1] * X[j][1]);
 
-    const double s = divisor(sensitivity);
-    for (std::size_t i = 0; i < heights.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const auto [start, end] = ranges[i];
         if (start >= end || end > bins) continue;
         // Four running sums, so the additions do not wait on one another.
@@ -270,10 +287,9 @@ std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* sampl
         for (; j < end; ++j) sums[0] += m[j];
         const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
         // Dividing by a power of two is exact, so this is the mean of |X| / 512.
-        const double value = sum / MAGNITUDE_DIVISOR / static_cast<double>(end - start);
-        heights[i] = height_for(value, s);
+        values[i] = sum / MAGNITUDE_DIVISOR / static_cast<double>(end - start);
     }
-    return heights;
+    return values;
 }
 
 std::optional<std::vector<double>> compute_bar_heights(const std::vector<std::int16_t>& samples, int rate, int bars,

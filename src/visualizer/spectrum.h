@@ -35,6 +35,16 @@ std::optional<std::vector<double>> compute_bar_heights(const std::int16_t* sampl
 std::optional<std::vector<double>> compute_bar_heights(const std::vector<std::int16_t>& samples, int rate, int bars,
                                                        double sensitivity);
 
+// The same in two steps, for a divisor that is not the slider's (automatic
+// sensitivity): each bar's mean magnitude / 512 (0 for a bar with no bins),
+// then the heights at a divisor. compute_bar_heights gives exactly
+// bar_heights_at(compute_bar_values(...), sensitivity_divisor(sensitivity)).
+std::optional<std::vector<double>> compute_bar_values(const std::int16_t* samples, std::size_t n, int rate,
+                                                      int bars);
+std::vector<double> bar_heights_at(std::vector<double> values, double divisor);
+// What a sensitivity divides by: sensitivity / 100 * 5000 + 1.
+double sensitivity_divisor(double sensitivity);
+
 // The pieces of the arithmetic, for tests and benchmarks.
 // The bars + 1 log-spaced band edges in Hz (a single 20 Hz edge for no bars).
 std::vector<double> bar_edges(int rate, int bars);

@@ -135,6 +135,10 @@ const QStringList SLIDER_NAMES{"opacity",         "bg_x_slider",  "bg_y_slider",
                                "viz_opacity_slider", "viz_sensitivity", "viz_position",
                                "viz_width",       "viz_height_slider", "pet_tint_opacity_slider"};
 
+// A file with every slider enabled: the Sensitivity slider moves only with
+// "Auto" off.
+const QByteArray MOVABLE_SLIDERS = R"({"viz_auto_sensitivity": false})";
+
 // Shows the tab that holds `widget`, so it has its real size.
 void show_tab_of(SettingsDialog& w, QWidget* widget) {
     for (int i = 0; i < w.tabs->count(); ++i)
@@ -524,7 +528,7 @@ private Q_SLOTS:
         QFETCH(QString, slider);
         QFETCH(QString, input);
         QFETCH(QString, then);
-        Fixture f;
+        Fixture f(MOVABLE_SLIDERS);
         SettingsDialog& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -561,7 +565,7 @@ private Q_SLOTS:
 
     void a_drag_writes_once_on_release() {
         QFETCH(QString, slider);
-        Fixture f;
+        Fixture f(MOVABLE_SLIDERS);
         QSlider* s = slider_case(*f.window, slider).slider;
         const int low = s->minimum() + 5;
         drag(s, {low + 30, low + 20, low + 10, low}, [&](int) { QVERIFY(!f.written()); });
@@ -824,6 +828,30 @@ private Q_SLOTS:
         QVERIFY(f.written());  // the release
         QCOMPARE(f.in_file("pet_tint_opacity"), JsonValue(20));
         QCOMPARE(f.cfg.get("pet_tint_opacity"), JsonValue(20));
+    }
+
+    // "Auto" beside the Sensitivity slider: on by default, files written
+    // before it included, with the slider disabled; off, the slider moves
+    // again, and the choice is written at once.
+    void auto_sensitivity_box() {
+        {
+            Fixture f(R"({"viz_sensitivity": 30})");
+            SettingsDialog& w = *f.window;
+            QVERIFY(w.viz_auto_sensitivity->isChecked());
+            QVERIFY(!w.viz_sensitivity->isEnabled());
+            QVERIFY(f.settings.get(keys::viz_auto_sensitivity));
+            w.viz_auto_sensitivity->click();
+            QVERIFY(w.viz_sensitivity->isEnabled());
+            QCOMPARE(f.cfg.get("viz_auto_sensitivity"), JsonValue(false));
+            QCOMPARE(f.in_file("viz_auto_sensitivity"), JsonValue(false));
+            QCOMPARE(f.in_file("viz_sensitivity"), JsonValue(30));
+            w.viz_auto_sensitivity->click();
+            QVERIFY(!w.viz_sensitivity->isEnabled());
+            QCOMPARE(f.in_file("viz_auto_sensitivity"), JsonValue(true));
+        }
+        Fixture off(MOVABLE_SLIDERS);
+        QVERIFY(!off.window->viz_auto_sensitivity->isChecked());
+        QVERIFY(off.window->viz_sensitivity->isEnabled());
     }
 
     // The user's own pets follow the three animals in the Animal box, shown
