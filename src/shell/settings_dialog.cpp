@@ -313,7 +313,8 @@ QWidget* SettingsDialog::build_pet_tab() {
     pet_animal_combo->setCurrentIndex(current);
     pets_folder_btn = new FitTextButton(QStringLiteral("Open pets folder"));
     auto* animal_row = new QHBoxLayout;
-    animal_row->addWidget(pet_animal_combo, 1);
+    // At the top, where the form puts the row's label; the button is taller.
+    animal_row->addWidget(pet_animal_combo, 1, Qt::AlignTop);
     animal_row->addWidget(pets_folder_btn);
     form->addRow(QStringLiteral("Animal:"), animal_row);
 

@@ -135,6 +135,9 @@ QMenu::indicator {
 QMenu::indicator:checked {
     background-color: #00FF7F; border: 2px solid #00FF7F;
 }
+QSlider::handle:horizontal:disabled {
+    background: #4C566A;
+}
 )";
 
 }  // namespace lumistrip

@@ -121,7 +121,9 @@ private Q_SLOTS:
             "QComboBox QAbstractItemView", "QSlider::groove:horizontal", "QSlider::handle:horizontal",
             // Added after the first thirty, so these win where they overlap.
             "QSlider:horizontal", "QComboBox::down-arrow", "QMenu::separator", "QMenu::indicator",
-            "QMenu::indicator:checked"};
+            "QMenu::indicator:checked",
+            // A slider that cannot move (Sensitivity while "Auto" is on) must look so.
+            "QSlider::handle:horizontal:disabled"};
         QStringList selectors;
         const QString sheet(ORVELLE_STYLESHEET);
         for (const QString& rule : sheet.split('}', Qt::SkipEmptyParts)) {
@@ -231,6 +233,8 @@ private Q_SLOTS:
     void slider_handles_render_whole() {
         QFETCH(QString, field);
         ProgramDirs dirs;
+        // Sensitivity's handle is grey while "Auto" is on.
+        ProgramDirs::write(CONFIG_FILE, R"({"viz_auto_sensitivity": false})");
         FakeAudio audio(true);
         TrayApp tray(g_args.argc, g_args.argv);
         tray.open_settings();
