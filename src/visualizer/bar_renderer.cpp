@@ -663,9 +663,13 @@ void BarRenderer::set_bar_count(std::size_t count) {
     if (visualizer_data.size() != count) reset(BarHeights(count, 0.0));
 }
 
-void BarRenderer::set_heights(const BarHeights& heights) { visualizer_data = heights; }
+void BarRenderer::set_heights(const BarHeights& heights) {
+    visualizer_data = heights;
+    ++state_;
+}
 
 void BarRenderer::reset(const BarHeights& heights) {
+    ++state_;
     visualizer_data = heights;
     prev_visualizer_data = heights;
 }
@@ -695,6 +699,7 @@ void BarRenderer::paint(QPainter& painter, QSizeF area, const BarStyle& style, c
     // Once per repaint, not per received block.
     prev_visualizer_data = smoothed();
     painted_ = Painted{area, style, prev_visualizer_data};
+    ++state_;
 
     if (prev_visualizer_data.empty()) return;
     const Band band = band_of(prev_visualizer_data, area, style);
@@ -711,11 +716,21 @@ void BarRenderer::paint(QPainter& painter, QSizeF area, const BarStyle& style, c
 }
 
 void BarRenderer::step() {
+    ++state_;
     prev_visualizer_data = smoothed();
     if (painted_) painted_->drawn = prev_visualizer_data;
 }
 
 QRegion BarRenderer::next_changes(QSizeF area, const BarStyle& style) const {
+    if (changes_ && changes_->state == state_ && changes_->area == area && changes_->style == style)
+        return changes_->region;
+    ++changes_worked_out_;
+    QRegion region = work_out_changes(area, style);
+    changes_ = Changes{state_, area, style, region};
+    return region;
+}
+
+QRegion BarRenderer::work_out_changes(QSizeF area, const BarStyle& style) const {
     const QRect whole = QRectF(QPointF(0, 0), area).toAlignedRect();
     const BarHeights next = smoothed();
     if (!painted_ || painted_->area != area || painted_->style != style || painted_->drawn.size() != next.size())
