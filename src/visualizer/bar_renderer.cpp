@@ -156,13 +156,6 @@ struct Point {
 
 Point fixed(double x, double y) { return {qRound(x * 64) / 64.0, qRound(y * 64) / 64.0}; }
 
-// Sets the pixels of one row whose column's run [from, to) holds the row,
-// without a branch, so that it runs several pixels at a time.
-void fill_row(quint32* __restrict row, const int* __restrict from, const int* __restrict to, int n, int r,
-              quint32 colour) {
-    for (int x = 0; x < n; ++x) row[x] = (from[x] <= r) & (r < to[x]) ? colour : row[x];
-}
-
 // One column of pixels: the region below a top edge and above a bottom edge
 // (y down), added piece by piece, then blended into the scratch image.
 class Column {
@@ -221,24 +214,45 @@ public:
     // and writing them one by one costs more than the rest of the work.
     void defer(std::vector<int>& runs) {
         width_ = s_.image.width();
-        runs.assign(2 * static_cast<std::size_t>(width_), 0);
+        runs.assign(2 * static_cast<std::size_t>(width_) + static_cast<std::size_t>(height_), 0);
         deferred_ = runs.data();
     }
 
-    // Writes the deferred runs of columns [x0, x1) in `colour`, row by row.
+    // Writes the deferred runs of columns [x0, x1) in `colour`, row by row:
+    // walking the columns, each row's covered stretch begins where a
+    // column's run first holds the row and is filled in one go where the
+    // runs leave it. Only rows that change between two columns are touched,
+    // and no pixel outside a run is read or written.
     void fill_deferred(int x0, int x1, quint32 colour) {
         if (!deferred_ || x0 >= x1) return;
         const int* from = deferred_;
         const int* to = deferred_ + width_;
-        int top = height_;
-        int bottom = 0;
-        for (int x = x0; x < x1; ++x) {
-            if (from[x] >= to[x]) continue;
-            top = std::min(top, from[x]);
-            bottom = std::max(bottom, to[x]);
+        int* begun = deferred_ + 2 * width_;  // per row: where its stretch began
+        const auto leave = [&](int r0, int r1, int x) {
+            for (int r = r0; r < r1; ++r)
+                std::fill_n(reinterpret_cast<quint32*>(bits_ + r * stride_) + begun[r], x - begun[r], colour);
+        };
+        const auto enter = [&](int r0, int r1, int x) {
+            for (int r = r0; r < r1; ++r) begun[r] = x;
+        };
+        int pf = 0;  // the last column's run [pf, pt), none as [0, 0)
+        int pt = 0;
+        for (int x = x0; x <= x1; ++x) {
+            int f = 0;
+            int t = 0;
+            if (x < x1 && from[x] < to[x]) {
+                f = from[x];
+                t = to[x];
+            }
+            if (f == pf && t == pt) continue;
+            // The rows only the last column holds, then those only this one holds.
+            leave(pf, std::min(pt, f), x);
+            leave(std::max(pf, t), pt, x);
+            enter(f, std::min(t, pf), x);
+            enter(std::max(f, pt), t, x);
+            pf = f;
+            pt = t;
         }
-        for (int r = top; r < bottom; ++r)
-            fill_row(reinterpret_cast<quint32*>(bits_ + r * stride_) + x0, from + x0, to + x0, x1 - x0, r, colour);
     }
 
     // Blends the column's coverage in `colour` (premultiplied) over column x
