@@ -150,9 +150,7 @@ bool fast_device(const QPainter& painter) {
 }
 
 // A polygon's vertex, as Qt's rasteriser gets it: in 64ths of a pixel.
-struct Point {
-    double x, y;
-};
+using Point = Scratch::Point;
 
 Point fixed(double x, double y) { return {qRound(x * 64) / 64.0, qRound(y * 64) / 64.0}; }
 
@@ -533,16 +531,19 @@ void fast_wave(QPainter& painter, const Band& band, const BarStyle& style, const
     // slot centre, centre to centre by cubics, then down to the bottom.
     const double H = band.bottom;
     const auto centre = [&](std::size_t i) { return band.x(i) + band.slot / 2; };
-    std::vector<Point> top{fixed(band.start_x, H)};
+    // Flattened from the exact points, then all of them taken to 64ths.
+    std::vector<Point>& top = s.points;
+    top.clear();
+    top.push_back(fixed(band.start_x, H));
     Point last{centre(0), H - band.h(0)};
-    std::vector<Point> exact{last};
+    top.push_back(last);
     for (std::size_t i = 1; i < band.count(); ++i) {
         const Point next{centre(i), H - band.h(i)};
         const double mid = (last.x + next.x) / 2;
-        flatten(last, {mid, last.y}, {mid, next.y}, next, exact);
+        flatten(last, {mid, last.y}, {mid, next.y}, next, top);
         last = next;
     }
-    for (const Point& p : exact) top.push_back(fixed(p.x, p.y));
+    for (std::size_t k = 1; k < top.size(); ++k) top[k] = fixed(top[k].x, top[k].y);
     if (H >= s.image.height()) {
         cover_below(top, s, premultiplied(s, style.color), only);
     } else {

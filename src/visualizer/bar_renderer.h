@@ -90,6 +90,10 @@ public:
         std::vector<float> edge;  // per row of one column: coverage at the shape's edges
         std::vector<float> run;   // per row of one column: steps of the covered run
         std::vector<int> runs;    // per column: its wholly covered rows, to fill row by row
+        struct Point {
+            double x, y;
+        };
+        std::vector<Point> points;  // Wave's outline, kept for its room
         QColor colour;            // and its premultiplied pixel, as Qt fills it
         quint32 pixel = 0;
         // Dots drawn before, by their shape and colour, about 4 MB at most;
