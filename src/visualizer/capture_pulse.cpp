@@ -349,7 +349,7 @@ private:
         // while the server is gone, to try it again when that is due.
         if (b->silent_ && !b->stream_) {
             if (b->silence_due())
-                b->hand_on(std::vector<std::int16_t>(b->block_samples(), 0));
+                b->hand_on_silence();
             else
                 b->arm_pace();
         }
@@ -374,6 +374,14 @@ private:
             while (stream_ && fill_block()) hand_on(take_block());
         } catch (...) {
             signal();
+        }
+    }
+
+    void hand_on_silence() noexcept {
+        try {
+            hand_on(std::vector<std::int16_t>(block_samples(), 0));
+        } catch (...) {
+            // Short of memory: the bars stay a block longer.
         }
     }
 
