@@ -69,6 +69,7 @@ void TaskbarOverlay::read_picture_settings(const Config& cfg) {
 
 void TaskbarOverlay::set_config(Config& cfg) {
     read_picture_settings(cfg);
+    bar_style_ = read_bar_style(cfg);
     bars_.set_bar_count(static_cast<std::size_t>(read(cfg, keys::viz_bars)));
     repaint_later();
 }
@@ -93,9 +94,12 @@ void TaskbarOverlay::follow_setting(const QString& key) {
             if (tick_rests_while_switched_off()) reposition_timer_->stop();
             hide_overlay();
         }
-    } else if (is(key, keys::viz_enabled) || is(key, keys::enable_glass_effect) || is(key, keys::viz_color) ||
-               is(key, keys::viz_opacity) || is(key, keys::viz_theme) || is(key, keys::viz_position) ||
-               is(key, keys::viz_width) || is(key, keys::viz_height)) {
+    } else if (is(key, keys::viz_color) || is(key, keys::viz_opacity) || is(key, keys::viz_theme) ||
+               is(key, keys::viz_position) || is(key, keys::viz_width) || is(key, keys::viz_height)) {
+        // The bars' look is kept between paints: read again only here.
+        bar_style_ = read_bar_style(settings_.config());
+        repaint_later();
+    } else if (is(key, keys::viz_enabled) || is(key, keys::enable_glass_effect)) {
         // Read at every paint; nothing kept depends on them.
         repaint_later();
     }
@@ -106,14 +110,15 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     // Hidden or without bars, nothing is painted, and nothing smoothed.
     if (!showing() || !settings_.get(keys::viz_enabled)) return;
     const QSize area = strip();
-    const QRegion changes = bars_.next_changes(area, read_bar_style(settings_.config()));
+    const QRegion changes = bars_.next_changes(area, bar_style_);
     if (changes.isEmpty() && !bars_pending_) {
         // The same pixels again (silence among them): the smoothing of the
         // repaint, without the repaint.
         bars_.step();
         return;
     }
-    // Only what moves; a repaint already asked for grows by it.
+    // Only what moves; a repaint already asked for grows by it. The paint
+    // takes these changes from the renderer as they are, worked out once.
     bars_pending_ = true;
     repaint_later(strip_region_to_window(changes, area, edge_));
 }
@@ -404,7 +409,7 @@ void TaskbarOverlay::paint_turned(QPainter& painter, const QRegion& region, QSiz
 }
 
 void TaskbarOverlay::paint_visualizer(QPainter& painter, const QRegion& region, QSize area) {
-    const BarStyle style = read_bar_style(settings_.config());
+    const BarStyle& style = bar_style_;
     const QRegion changes = bars_.next_changes(area, style);
     bars_.paint(painter, QSizeF(area), style, region.boundingRect());
     // Bars that moved outside this repaint (an expose of part of the window)

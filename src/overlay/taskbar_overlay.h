@@ -110,6 +110,9 @@ private:
     std::unique_ptr<TaskbarLayer> layer_;
     PictureLayer* picture_;  // a child of the overlay
     BarRenderer bars_;
+    // The bars' look, read at set_config and again when one of its settings
+    // changes, not at every paint.
+    BarStyle bar_style_{};
     QTimer* reposition_timer_ = nullptr;
     bool own_tick_ = true;
     // A repaint for the bars is asked for and not yet painted.

@@ -88,6 +88,12 @@ void AudioProcessor::stop() {
         _running = false;
         restart_ = false;
     }
+    {
+        // A run whose blocks are analysed on the library's thread sleeps in
+        // its read until woken: it looks at the flag again now.
+        std::lock_guard<std::mutex> lock(p_mutex_);
+        if (p) p->wake();
+    }
     wait(1000);
 }
 
@@ -154,17 +160,27 @@ void AudioProcessor::capture_once() {
         runner->call([device = *device, format](CaptureBackend& b) { b.open_stream(device, format.channels, format.rate); });
         stream = format;
 
+        // Where the library's own thread is handed the sound, the blocks are
+        // analysed there and this thread sleeps in its reads, which only
+        // serve the library, until stop() wakes it. Only for a backend whose
+        // calls are made here: its stream closes before the run ends, and
+        // with it the calls of the sink.
+        if (runner->direct())
+            runner->call([this, format](CaptureBackend& b) {
+                return b.deliver_blocks([this, format](std::vector<std::int16_t> block) noexcept {
+                    try {
+                        analyse(std::move(block), format);
+                    } catch (const std::exception& e) {
+                        print_line(std::string("Audio processing error: ") + e.what());
+                    }
+                });
+            });
+
         // The flag is tested only here: a read in progress is never cut short.
         while (keep_capturing()) {
             std::vector<std::int16_t> block = runner->call([](CaptureBackend& b) { return b.read_block(); });
             if (block.empty()) continue;
-            // Surround is drawn as its front pair: as stereo.
-            block = front_pair(std::move(block), format.channels);
-            // Read afresh for every block; the GUI thread may change them at any time.
-            const int bars = read(_cfg, keys::viz_bars);
-            const int sensitivity = read(_cfg, keys::viz_sensitivity);
-            if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
-                Q_EMIT data_updated(std::move(*heights));
+            analyse(std::move(block), format);
         }
     } catch (const BackendAbandoned&) {
         stream.reset();
@@ -174,6 +190,16 @@ void AudioProcessor::capture_once() {
         print_line(std::string("Audio processing error: ") + e.what());
     }
     release(*runner, library_open);
+}
+
+void AudioProcessor::analyse(std::vector<std::int16_t> block, StreamFormat format) {
+    // Surround is drawn as its front pair: as stereo.
+    block = front_pair(std::move(block), format.channels);
+    // Read afresh for every block; the GUI thread may change them at any time.
+    const int bars = read(_cfg, keys::viz_bars);
+    const int sensitivity = read(_cfg, keys::viz_sensitivity);
+    if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
+        Q_EMIT data_updated(std::move(*heights));
 }
 
 void AudioProcessor::release(BackendRunner& runner, bool library_open) {

@@ -2,7 +2,9 @@
 
 // The capture worker: a thread that captures what the default output device
 // plays, cuts it into blocks of 1024 frames, turns each block into bar heights
-// and hands them to the GUI thread with data_updated.
+// and hands them to the GUI thread with data_updated. Where the sound library
+// hands the sound over on a thread of its own (libpulse), the blocks are cut
+// and analysed there, and the worker's thread sleeps until the run stops.
 
 #include "config/config.h"
 #include "visualizer/bar_heights.h"
@@ -55,6 +57,9 @@ protected:
 
 private:
     void capture_once();
+    // Turns one block into bar heights and hands them to the GUI thread
+    // (data_updated, queued); on the run's thread, or on the library's own.
+    void analyse(std::vector<std::int16_t> block, StreamFormat format);
     // The loop's test of the run flag; a start request kept for this run is
     // met by the run going on.
     bool keep_capturing();

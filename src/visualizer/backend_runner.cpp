@@ -118,6 +118,11 @@ void BackendRunner::abandon() {
     if (direct_) shared_->backend->interrupt();
 }
 
+void BackendRunner::wake() {
+    // The backend lives as long as the runner, which the caller holds.
+    if (direct_) shared_->backend->wake();
+}
+
 bool BackendRunner::abandoned() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->abandoned;

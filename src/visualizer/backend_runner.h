@@ -69,6 +69,9 @@ public:
         }
     }
 
+    // From any thread: CaptureBackend::wake() of an interruptible backend,
+    // whose calls are made on the caller's thread; nothing otherwise.
+    void wake();
     // From any thread.
     void abandon();
     bool abandoned() const;

@@ -150,18 +150,9 @@ bool fast_device(const QPainter& painter) {
 }
 
 // A polygon's vertex, as Qt's rasteriser gets it: in 64ths of a pixel.
-struct Point {
-    double x, y;
-};
+using Point = Scratch::Point;
 
 Point fixed(double x, double y) { return {qRound(x * 64) / 64.0, qRound(y * 64) / 64.0}; }
-
-// Sets the pixels of one row whose column's run [from, to) holds the row,
-// without a branch, so that it runs several pixels at a time.
-void fill_row(quint32* __restrict row, const int* __restrict from, const int* __restrict to, int n, int r,
-              quint32 colour) {
-    for (int x = 0; x < n; ++x) row[x] = (from[x] <= r) & (r < to[x]) ? colour : row[x];
-}
 
 // One column of pixels: the region below a top edge and above a bottom edge
 // (y down), added piece by piece, then blended into the scratch image.
@@ -221,24 +212,45 @@ public:
     // and writing them one by one costs more than the rest of the work.
     void defer(std::vector<int>& runs) {
         width_ = s_.image.width();
-        runs.assign(2 * static_cast<std::size_t>(width_), 0);
+        runs.assign(2 * static_cast<std::size_t>(width_) + static_cast<std::size_t>(height_), 0);
         deferred_ = runs.data();
     }
 
-    // Writes the deferred runs of columns [x0, x1) in `colour`, row by row.
+    // Writes the deferred runs of columns [x0, x1) in `colour`, row by row:
+    // walking the columns, each row's covered stretch begins where a
+    // column's run first holds the row and is filled in one go where the
+    // runs leave it. Only rows that change between two columns are touched,
+    // and no pixel outside a run is read or written.
     void fill_deferred(int x0, int x1, quint32 colour) {
         if (!deferred_ || x0 >= x1) return;
         const int* from = deferred_;
         const int* to = deferred_ + width_;
-        int top = height_;
-        int bottom = 0;
-        for (int x = x0; x < x1; ++x) {
-            if (from[x] >= to[x]) continue;
-            top = std::min(top, from[x]);
-            bottom = std::max(bottom, to[x]);
+        int* begun = deferred_ + 2 * width_;  // per row: where its stretch began
+        const auto leave = [&](int r0, int r1, int x) {
+            for (int r = r0; r < r1; ++r)
+                std::fill_n(reinterpret_cast<quint32*>(bits_ + r * stride_) + begun[r], x - begun[r], colour);
+        };
+        const auto enter = [&](int r0, int r1, int x) {
+            for (int r = r0; r < r1; ++r) begun[r] = x;
+        };
+        int pf = 0;  // the last column's run [pf, pt), none as [0, 0)
+        int pt = 0;
+        for (int x = x0; x <= x1; ++x) {
+            int f = 0;
+            int t = 0;
+            if (x < x1 && from[x] < to[x]) {
+                f = from[x];
+                t = to[x];
+            }
+            if (f == pf && t == pt) continue;
+            // The rows only the last column holds, then those only this one holds.
+            leave(pf, std::min(pt, f), x);
+            leave(std::max(pf, t), pt, x);
+            enter(f, std::min(t, pf), x);
+            enter(std::max(f, pt), t, x);
+            pf = f;
+            pt = t;
         }
-        for (int r = top; r < bottom; ++r)
-            fill_row(reinterpret_cast<quint32*>(bits_ + r * stride_) + x0, from + x0, to + x0, x1 - x0, r, colour);
     }
 
     // Blends the column's coverage in `colour` (premultiplied) over column x
@@ -519,16 +531,19 @@ void fast_wave(QPainter& painter, const Band& band, const BarStyle& style, const
     // slot centre, centre to centre by cubics, then down to the bottom.
     const double H = band.bottom;
     const auto centre = [&](std::size_t i) { return band.x(i) + band.slot / 2; };
-    std::vector<Point> top{fixed(band.start_x, H)};
+    // Flattened from the exact points, then all of them taken to 64ths.
+    std::vector<Point>& top = s.points;
+    top.clear();
+    top.push_back(fixed(band.start_x, H));
     Point last{centre(0), H - band.h(0)};
-    std::vector<Point> exact{last};
+    top.push_back(last);
     for (std::size_t i = 1; i < band.count(); ++i) {
         const Point next{centre(i), H - band.h(i)};
         const double mid = (last.x + next.x) / 2;
-        flatten(last, {mid, last.y}, {mid, next.y}, next, exact);
+        flatten(last, {mid, last.y}, {mid, next.y}, next, top);
         last = next;
     }
-    for (const Point& p : exact) top.push_back(fixed(p.x, p.y));
+    for (std::size_t k = 1; k < top.size(); ++k) top[k] = fixed(top[k].x, top[k].y);
     if (H >= s.image.height()) {
         cover_below(top, s, premultiplied(s, style.color), only);
     } else {
@@ -663,9 +678,13 @@ void BarRenderer::set_bar_count(std::size_t count) {
     if (visualizer_data.size() != count) reset(BarHeights(count, 0.0));
 }
 
-void BarRenderer::set_heights(const BarHeights& heights) { visualizer_data = heights; }
+void BarRenderer::set_heights(const BarHeights& heights) {
+    visualizer_data = heights;
+    ++state_;
+}
 
 void BarRenderer::reset(const BarHeights& heights) {
+    ++state_;
     visualizer_data = heights;
     prev_visualizer_data = heights;
 }
@@ -695,6 +714,7 @@ void BarRenderer::paint(QPainter& painter, QSizeF area, const BarStyle& style, c
     // Once per repaint, not per received block.
     prev_visualizer_data = smoothed();
     painted_ = Painted{area, style, prev_visualizer_data};
+    ++state_;
 
     if (prev_visualizer_data.empty()) return;
     const Band band = band_of(prev_visualizer_data, area, style);
@@ -711,11 +731,21 @@ void BarRenderer::paint(QPainter& painter, QSizeF area, const BarStyle& style, c
 }
 
 void BarRenderer::step() {
+    ++state_;
     prev_visualizer_data = smoothed();
     if (painted_) painted_->drawn = prev_visualizer_data;
 }
 
 QRegion BarRenderer::next_changes(QSizeF area, const BarStyle& style) const {
+    if (changes_ && changes_->state == state_ && changes_->area == area && changes_->style == style)
+        return changes_->region;
+    ++changes_worked_out_;
+    QRegion region = work_out_changes(area, style);
+    changes_ = Changes{state_, area, style, region};
+    return region;
+}
+
+QRegion BarRenderer::work_out_changes(QSizeF area, const BarStyle& style) const {
     const QRect whole = QRectF(QPointF(0, 0), area).toAlignedRect();
     const BarHeights next = smoothed();
     if (!painted_ || painted_->area != area || painted_->style != style || painted_->drawn.size() != next.size())

@@ -74,8 +74,11 @@ public:
     // against what the last paint drew: the old and the new extent of every
     // bar whose shape moves. Empty when it would draw the same pixels; all of
     // the area when nothing was painted yet, or the area, style or number of
-    // bars differ.
+    // bars differ. Worked out once per state: asked again before the heights,
+    // the drawn bars, the area or the style change, it returns the same.
     QRegion next_changes(QSizeF area, const BarStyle& style) const;
+    // How many times next_changes has worked its region out.
+    std::size_t changes_worked_out() const { return changes_worked_out_; }
     // The easing of one paint without the paint, for a repaint left out
     // because it would have drawn the same pixels.
     void step();
@@ -87,6 +90,10 @@ public:
         std::vector<float> edge;  // per row of one column: coverage at the shape's edges
         std::vector<float> run;   // per row of one column: steps of the covered run
         std::vector<int> runs;    // per column: its wholly covered rows, to fill row by row
+        struct Point {
+            double x, y;
+        };
+        std::vector<Point> points;  // Wave's outline, kept for its room
         QColor colour;            // and its premultiplied pixel, as Qt fills it
         quint32 pixel = 0;
         // Dots drawn before, by their shape and colour, about 4 MB at most;
@@ -96,6 +103,7 @@ public:
 
 private:
     BarHeights smoothed() const;
+    QRegion work_out_changes(QSizeF area, const BarStyle& style) const;
 
     BarHeights visualizer_data;       // as received
     BarHeights prev_visualizer_data;  // as drawn
@@ -106,6 +114,18 @@ private:
         BarHeights drawn;
     };
     std::optional<Painted> painted_;
+
+    // What next_changes last found, for the state it found it in.
+    struct Changes {
+        std::size_t state;
+        QSizeF area;
+        BarStyle style;
+        QRegion region;
+    };
+    mutable std::optional<Changes> changes_;
+    mutable std::size_t changes_worked_out_ = 0;
+    // Counts every change of the heights, received or drawn.
+    std::size_t state_ = 0;
 
     Drawing drawing_ = Drawing::Fast;
     Scratch scratch_;

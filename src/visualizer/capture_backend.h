@@ -56,6 +56,26 @@ public:
     virtual void close_stream() noexcept = 0;
     virtual void close_library() noexcept = 0;
 
+    // Where the library has a thread of its own that is handed the captured
+    // sound (libpulse's threaded main loop), the blocks can be cut and handed
+    // on right there, so that no other thread wakes for them. After
+    // open_stream: from now on every block goes to `sink`, called on the
+    // library's thread (or, once, on the caller's) as soon as it is whole,
+    // and read_block delivers none: it only serves the library (following
+    // the default output, waiting out a lost server) and returns an empty
+    // block once wake() is called. The sink must not throw, and is not
+    // called after close_stream. False, and nothing changes, for a backend
+    // whose blocks come from read_block only.
+    using BlockSink = std::function<void(std::vector<std::int16_t> block)>;
+    virtual bool deliver_blocks(BlockSink sink) {
+        static_cast<void>(sink);
+        return false;
+    }
+    // From any thread, for as long as the backend exists: while blocks go to
+    // a sink, the read_block in progress, or else the next one, returns at
+    // once with no block.
+    virtual void wake() noexcept {}
+
     // Whether interrupt() cuts every wait of this backend short. Such a
     // backend's calls are made on the worker's own thread; any other backend's
     // go through a thread of their own, which can be left behind (BackendRunner).

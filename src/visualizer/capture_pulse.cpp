@@ -128,9 +128,12 @@ struct SinkFacts {
 // libpulse's own thread runs the connection: it answers the server, keeps the
 // record stream's data, and hears of the server's changes. Every call here is
 // made on the caller's thread with that thread's lock held, and waits only on
-// its signal, which interrupt() gives too. So the worker reads blocks itself,
-// with one hand-over per block, and a wait on a server that no longer answers
-// is cut short.
+// its signal, which interrupt() gives too, so a wait on a server that no
+// longer answers is cut short. Once the worker hands it a sink
+// (deliver_blocks), each block is cut and handed on by libpulse's thread in
+// its read callback, as soon as the stream has it: the worker sleeps in
+// read_block and wakes only for the server's changes, a lost server, or
+// wake().
 //
 // The stream follows the server's default output: when it changes, or the
 // captured sink goes and the stream with it, the stream is opened again on the
@@ -150,6 +153,22 @@ public:
     }
 
     bool interruptible() const noexcept override { return true; }
+
+    bool deliver_blocks(BlockSink sink) override {
+        Locked lock(*this);
+        sink_ = std::move(sink);
+        deliver();  // what came in meanwhile
+        return true;
+    }
+
+    void wake() noexcept override {
+        woken_ = true;
+        std::lock_guard<std::mutex> guard(loop_mutex_);
+        if (!loop_) return;
+        api_.mainloop_lock(loop_);
+        api_.mainloop_signal(loop_, 0);
+        api_.mainloop_unlock(loop_);
+    }
 
     void interrupt() noexcept override {
         interrupted_ = true;
@@ -233,7 +252,13 @@ public:
                         drop_stream();
                         follow_default();
                     }
-                    if (stream_ && fill_block()) return take_block();
+                    if (sink_) {
+                        // What the callback left (its stream failed, say):
+                        // a failure here is the run's, as without a sink.
+                        while (stream_ && fill_block()) hand_on(take_block());
+                    } else if (stream_ && fill_block()) {
+                        return take_block();
+                    }
                 }
             } catch (const CaptureError&) {
                 // The server went in the middle of a step: wait for it as
@@ -241,7 +266,11 @@ public:
                 if (interrupted_ || !context_ || PA_CONTEXT_IS_GOOD(api_.context_get_state(context_))) throw;
                 lose_server();
             }
-            if (!stream_ && silence_due()) return std::vector<std::int16_t>(block_samples(), 0);
+            if (sink_) {
+                if (woken_.exchange(false)) return {};
+            } else if (!stream_ && silence_due()) {
+                return std::vector<std::int16_t>(block_samples(), 0);
+            }
             wait();
         }
     }
@@ -249,6 +278,7 @@ public:
     void close_stream() noexcept override {
         if (!loop_) return;
         Locked lock(*this);
+        sink_ = nullptr;
         drop_stream();
         stop_silence();
         channels_ = 0;
@@ -310,14 +340,58 @@ private:
     static void on_stream_change(pa_stream*, void* self) { static_cast<PulseCaptureBackend*>(self)->signal(); }
     static void on_operation_done(pa_operation*, void* self) { static_cast<PulseCaptureBackend*>(self)->signal(); }
     static void on_pace(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-        static_cast<PulseCaptureBackend*>(self)->signal();
+        auto* b = static_cast<PulseCaptureBackend*>(self);
+        if (!b->sink_) {
+            b->signal();
+            return;
+        }
+        // The silent blocks are handed on here too; the worker wakes only
+        // while the server is gone, to try it again when that is due.
+        if (b->silent_ && !b->stream_) {
+            if (b->silence_due())
+                b->hand_on_silence();
+            else
+                b->arm_pace();
+        }
+        if (!b->connected_) b->signal();
     }
     void signal() { api_.mainloop_signal(loop_, 0); }
 
-    // Wakes the reader only once a whole block can be had.
+    // Hands on the blocks the stream has, or wakes the reader only once a
+    // whole block can be had.
     static void on_readable(pa_stream*, std::size_t readable, void* self) {
         auto* b = static_cast<PulseCaptureBackend*>(self);
-        if (b->pending_.size() + readable >= b->block_bytes()) b->signal();
+        if (b->sink_)
+            b->deliver();
+        else if (b->pending_.size() + readable >= b->block_bytes())
+            b->signal();
+    }
+
+    // With the lock held: every whole block the stream has, to the sink. A
+    // stream that fails here is the reader's to deal with: it is woken.
+    void deliver() noexcept {
+        try {
+            while (stream_ && fill_block()) hand_on(take_block());
+        } catch (...) {
+            signal();
+        }
+    }
+
+    void hand_on_silence() noexcept {
+        try {
+            hand_on(std::vector<std::int16_t>(block_samples(), 0));
+        } catch (...) {
+            // Short of memory: the bars stay a block longer.
+        }
+    }
+
+    void hand_on(std::vector<std::int16_t> block) noexcept {
+        try {
+            sink_(std::move(block));
+        } catch (...) {
+            // The sink keeps what it throws to itself; a block short of
+            // memory is lost.
+        }
     }
 
     static void on_server_event(pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
@@ -606,6 +680,7 @@ private:
     std::mutex loop_mutex_;
     pa_threaded_mainloop* loop_ = nullptr;
     std::atomic<bool> interrupted_{false};
+    std::atomic<bool> woken_{false};
     // The rest is guarded by the loop's lock.
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -618,6 +693,7 @@ private:
     int channels_ = 0;
     int rate_ = 0;
     std::vector<unsigned char> pending_;  // bytes read, short of a block
+    BlockSink sink_;  // where blocks go on the loop's thread; empty: to read_block
 };
 
 }  // namespace

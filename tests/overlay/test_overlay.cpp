@@ -559,6 +559,43 @@ private Q_SLOTS:
         QCOMPARE(drawn.back().right(), 960.0);
     }
 
+    // The bars' look is kept between paints, and a change of any of its
+    // settings shows at the next paint as a fresh overlay would paint it.
+    void bar_look_follows_its_settings_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("viz_color") << "viz_color" << QByteArray("\"#ff0000\"");
+        QTest::newRow("viz_opacity") << "viz_opacity" << QByteArray("0.5");
+        QTest::newRow("viz_theme") << "viz_theme" << QByteArray("\"Wave\"");
+        QTest::newRow("viz_position") << "viz_position" << QByteArray("0");
+        QTest::newRow("viz_width") << "viz_width" << QByteArray("40");
+        QTest::newRow("viz_height") << "viz_height" << QByteArray("50");
+    }
+
+    void bar_look_follows_its_settings() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        cfg_.set("viz_enabled", true);
+        cfg_.set("viz_width", 60);  // room for the band to move
+        BarHeights heights(64);
+        for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<double>(i % 7) / 6.0;
+        const auto two_paints = [&](bool change_between) {
+            auto overlay = make_overlay();
+            overlay->update_visualizer_data(heights);
+            render(*overlay, 1920, 48);
+            if (change_between)
+                settings_->set_value(key.toUtf8().constData(), JsonValue::parse(value.toStdString()),
+                                     Settings::Write::Later);
+            return render(*overlay, 1920, 48);
+        };
+        const QImage unchanged = two_paints(false);
+        const QImage changed = two_paints(true);
+        QVERIFY(changed != unchanged);
+        // Made with the new value from the start.
+        const QImage fresh = two_paints(false);
+        QVERIFY2(changed == fresh, qPrintable(testing::first_difference(changed, fresh)));
+    }
+
     // Every key the overlay paints from asks a shown overlay for a repaint;
     // the keys of others do not.
     void settings_repaint_data() {

@@ -3,7 +3,8 @@
 // server of this test's own). The worker finds the sink's monitor, emits about
 // 47 blocks a second with the tone's bar the highest, starts and stops again
 // and again, survives the server going away and coming back, and neither its
-// stop nor its end waits on a server that no longer answers.
+// stop nor its end waits on a server that no longer answers. The blocks are
+// analysed on libpulse's own thread while the worker's thread sleeps.
 
 #include "support/pulse_support.h"
 #include "support/stdout_capture.h"
@@ -11,6 +12,7 @@
 #include "visualizer/audio_processor.h"
 #include "visualizer/spectrum.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +41,25 @@ class TestPulseCapture : public QObject {
     std::unique_ptr<Config> cfg_;
 
     bool server(const QStringList& args) { return server_.run(args); }
+
+    // /proc/self/task/ID of this process's thread of that name ("" when none).
+    static QString thread_named(const QString& name) {
+        for (const QString& id : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/self/task/" + id + "/comm");
+            if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+                return "/proc/self/task/" + id;
+        }
+        return QString();
+    }
+
+    // How many times the thread has gone to sleep so far: each is a wake.
+    static long sleeps(const QString& task) {
+        QFile status(task + "/status");
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+        return -1;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -81,6 +103,45 @@ private Q_SLOTS:
         QVERIFY2(at_tone == static_cast<int>(all.size() - before),
                  qPrintable(QString("%1 of %2 blocks peak at bar %3").arg(at_tone).arg(all.size() - before).arg(bar)));
         QVERIFY2(all.back()[bar] > 0.3 && all.back()[bar] < 1.0, qPrintable(QString::number(all.back()[bar])));
+        QCOMPARE(out.text(), std::string());
+    }
+
+    // libpulse's own thread is handed the sound: it cuts the blocks and
+    // analyses them itself, and the worker's thread sleeps meanwhile. Per
+    // block only that thread and the receiver's wake.
+    void blocks_are_analysed_on_the_library_thread() {
+        AudioProcessor worker(*cfg_);
+        worker.setObjectName("capture worker");  // the thread's name, to find it
+        Receiver receiver(worker);
+        std::mutex mutex;
+        std::set<QThread*> emitters;
+        connect(
+            &worker, &AudioProcessor::data_updated, this,
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                emitters.insert(QThread::currentThread());
+            },
+            Qt::DirectConnection);
+        StdoutCapture out;
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 5, 5000);
+        const QString task = thread_named("capture worker");
+        QVERIFY(!task.isEmpty());
+        const long before = sleeps(task);
+        const std::size_t blocks_before = receiver.received.size();
+        QTest::qWait(2000);
+        const long slept = sleeps(task) - before;
+        const std::size_t blocks = receiver.received.size() - blocks_before;
+        QElapsedTimer clock;
+        clock.start();
+        worker.stop();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!worker.isRunning());
+        QVERIFY2(blocks > 60 && slept <= 2,
+                 qPrintable(QString("the worker's thread woke %1 times for %2 blocks").arg(slept).arg(blocks)));
+        std::lock_guard<std::mutex> lock(mutex);
+        QVERIFY(!emitters.empty());
+        for (QThread* t : emitters) QVERIFY(t != &worker && t != thread());
         QCOMPARE(out.text(), std::string());
     }
 

@@ -576,6 +576,78 @@ private Q_SLOTS:
         QVERIFY2(screen == whole, qPrintable(testing::first_difference(screen, whole)));
     }
 
+    // A block's changes are worked out once: the overlay asks for them when
+    // the block comes and again when it paints, and gets the same region.
+    // Anything that moves the bars or changes the look works them out anew.
+    void changes_are_worked_out_once_per_block() {
+        worked_example("Default");
+        const BarStyle style = read_bar_style(*cfg_);
+        const QSizeF area(area_);
+        record(style);
+        BarHeights heights(64, 0.0);
+        heights[10] = 1.0;
+        renderer_.set_heights(heights);
+        const std::size_t before = renderer_.changes_worked_out();
+        const QRegion changes = renderer_.next_changes(area, style);
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(renderer_.next_changes(area, style), changes);
+        QCOMPARE(renderer_.changes_worked_out(), before + 1);
+
+        // Painted: the next changes are those of the next paint.
+        record(style);
+        const QRegion next = renderer_.next_changes(area, style);
+        QCOMPARE(renderer_.changes_worked_out(), before + 2);
+        QVERIFY(!next.isEmpty() && next != changes);
+        BarStyle red = style;
+        red.color = Qt::red;
+        QCOMPARE(renderer_.next_changes(area, red), QRegion(QRect(QPoint(), area_)));
+        QCOMPARE(renderer_.next_changes(QSizeF(800, 48), style), QRegion(QRect(0, 0, 800, 48)));
+        QCOMPARE(renderer_.next_changes(area, style), next);
+        QCOMPARE(renderer_.changes_worked_out(), before + 5);
+        renderer_.step();
+        QVERIFY(renderer_.next_changes(area, style) != next);
+        renderer_.set_heights(BarHeights(64, 0.0));
+        renderer_.next_changes(area, style);
+        renderer_.reset(BarHeights(64, 0.0));
+        renderer_.next_changes(area, style);
+        QCOMPARE(renderer_.changes_worked_out(), before + 8);
+    }
+
+    // A repaint of only part of the window (an expose) that leaves out bars
+    // which moved asks for another repaint of them.
+    void bars_moved_outside_an_expose_are_repainted() {
+        worked_example("Default");
+        cfg_->set("viz_enabled", true);
+        auto overlay = make_overlay();
+        struct Window : QObject {
+            QRegion asked;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() != QEvent::Paint) return false;
+                asked |= static_cast<QPaintEvent*>(e)->region();
+                return true;
+            }
+        } window;
+        overlay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay.get()));
+        QImage screen = testing::render(*overlay, QImage::Format_ARGB32_Premultiplied);
+        BarHeights loud(64, 0.0);
+        loud[10] = 1.0;
+        // The block's own repaint is lost, and the left end alone is painted.
+        overlay->installEventFilter(&window);
+        overlay->update_visualizer_data(loud);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(window.asked.contains(QRect(630, 40, 15, 8)));
+        window.asked = QRegion();
+        overlay->removeEventFilter(&window);
+        overlay->render(&screen, QPoint(), QRegion(0, 0, 100, 48));
+        overlay->installEventFilter(&window);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        overlay->removeEventFilter(&window);
+        QVERIFY2(window.asked.contains(QRect(630, 40, 15, 8)), qPrintable(text(QRectF(window.asked.boundingRect()))));
+    }
+
     void pipeline_paints_bars_only_while_enabled() {
         worked_example("Default");
         auto overlay = make_overlay();
