@@ -222,12 +222,7 @@ void CpuPetManager::update_animation() {
     timer->setInterval(pet_interval_for_load(_cpu_smooth));
     // Two thresholds, so that a load hovering at one does not flip the pose
     // at every tick.
-    const bool rest = resting_ ? _cpu_smooth < RUN_FROM : _cpu_smooth < REST_BELOW;
-    if (rest != resting_) {
-        resting_ = rest;
-        // The new set starts at its first frame.
-        _frame_index = -1;
-    }
+    resting_ = resting_ ? _cpu_smooth < RUN_FROM : _cpu_smooth < REST_BELOW;
 }
 
 std::optional<QIcon> CpuPetManager::get_next_frame() {
@@ -238,6 +233,11 @@ std::optional<QIcon> CpuPetManager::get_next_frame() {
     const bool idle_set = resting_ && idle != idle_frames.end() && !idle->second[theme].empty();
     const std::vector<QIcon>& set = idle_set ? idle->second[theme] : animal->second[theme];
     if (set.empty()) return std::nullopt;
+    if (idle_set != showing_idle_) {
+        // From running to resting or back: the new set from its first frame.
+        showing_idle_ = idle_set;
+        _frame_index = -1;
+    }
 
     _frame_index = (_frame_index + 1) % static_cast<int>(set.size());
     const QIcon& frame = set[static_cast<size_t>(_frame_index)];

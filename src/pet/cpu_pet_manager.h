@@ -75,6 +75,7 @@ private:
     void load_own_pets();
     std::unique_ptr<CpuSampler> system_sampler_;
     bool resting_ = false;
+    bool showing_idle_ = false;  // the last frame given was a resting one
     std::function<double()> sample_;
 };
 

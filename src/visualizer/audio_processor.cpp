@@ -6,6 +6,7 @@
 #include "visualizer/capture_blocks.h"
 #include "visualizer/spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -127,6 +128,8 @@ void AudioProcessor::run() {
 }
 
 void AudioProcessor::capture_once() {
+    // Before any block of this run is analysed, on whichever thread.
+    gain_.reset();
     std::shared_ptr<BackendRunner> runner;
     try {
         runner = std::make_shared<BackendRunner>(factory_());
@@ -198,8 +201,19 @@ void AudioProcessor::analyse(std::vector<std::int16_t> block, StreamFormat forma
     // Read afresh for every block; the GUI thread may change them at any time.
     const int bars = read(_cfg, keys::viz_bars);
     const int sensitivity = read(_cfg, keys::viz_sensitivity);
-    if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
-        Q_EMIT data_updated(std::move(*heights));
+    if (!read(_cfg, keys::viz_auto_sensitivity)) {
+        gain_.reset();
+        if (auto heights = compute_bar_heights(block, format.rate, bars, sensitivity))
+            Q_EMIT data_updated(std::move(*heights));
+        return;
+    }
+    std::optional<std::vector<double>> values = compute_bar_values(block.data(), block.size(), format.rate, bars);
+    if (!values) return;
+    if (!gain_) gain_.emplace(sensitivity_divisor(sensitivity));
+    // Mono as it is, anything wider as its front pair.
+    const double seconds = static_cast<double>(block.size()) / std::clamp(format.channels, 1, 2) / format.rate;
+    const double divisor = gain_->update(*values, seconds);
+    Q_EMIT data_updated(bar_heights_at(std::move(*values), divisor));
 }
 
 void AudioProcessor::release(BackendRunner& runner, bool library_open) {

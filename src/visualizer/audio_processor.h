@@ -7,6 +7,7 @@
 // and analysed there, and the worker's thread sleeps until the run stops.
 
 #include "config/config.h"
+#include "visualizer/auto_gain.h"
 #include "visualizer/bar_heights.h"
 #include "visualizer/capture_backend.h"
 
@@ -83,6 +84,10 @@ private:
     bool run_over_ = true;
     // The stream opened by the current run, by its format; empty outside a run.
     std::optional<StreamFormat> stream;
+    // The automatic sensitivity of the current run, made at its first block
+    // with it on and dropped whenever it is off, so that it starts again from
+    // the slider. Used only by the thread that analyses the run's blocks.
+    std::optional<AutoGain> gain_;
 };
 
 }  // namespace lumistrip

@@ -171,6 +171,9 @@ private Q_SLOTS:
     void init() {
         dirs_ = std::make_unique<testing::ProgramDirs>();
         cfg_ = std::make_unique<Config>();
+        // The cases below check the slider's arithmetic; the automatic gain
+        // has cases of its own.
+        cfg_->set("viz_auto_sensitivity", false);
         log_ = std::make_shared<FakeCaptureLog>();
     }
 
@@ -444,6 +447,36 @@ private Q_SLOTS:
         QVERIFY(at50 != at100);
         QCOMPARE(receiver.received.front(), at50);
         for (std::size_t i = 1; i < receiver.received.size(); ++i) QCOMPARE(receiver.received[i], at100);
+    }
+
+    // With "Auto" on (the default) a loud tone, which the slider at 50 clips,
+    // stands at the automatic gain's height; switched off the next block
+    // has the slider's arithmetic exactly, and on again the gain starts
+    // from the slider.
+    void automatic_sensitivity() {
+        cfg_->set("viz_auto_sensitivity", JsonValue());  // as in a file written before it
+        const auto block = tone_block(1000, 48000, 2, 30000);
+        FakeCaptureScript script;
+        script.pace = 20ms;
+        script.blocks.assign(400, block);
+        auto worker = make(script);
+        Receiver receiver(*worker);
+        worker->start();
+        QTRY_VERIFY(receiver.received.size() >= 3);
+        const auto loudest = [](const BarHeights& h) { return *std::max_element(h.begin(), h.end()); };
+        const BarHeights at50 = heights_of(block, 48000, 64, 50);
+        QCOMPARE(loudest(at50), 1.0);
+        QVERIFY(std::abs(loudest(receiver.received[1]) - AutoGain::TARGET_HEIGHT) < 0.01);
+
+        cfg_->set("viz_auto_sensitivity", false);
+        const std::size_t off = receiver.received.size();
+        QTRY_VERIFY(receiver.received.size() >= off + 3);
+        QCOMPARE(receiver.received.back(), at50);
+        cfg_->set("viz_auto_sensitivity", true);
+        const std::size_t on = receiver.received.size();
+        QTRY_VERIFY(receiver.received.size() >= on + 3);
+        worker->stop();
+        QVERIFY(std::abs(loudest(receiver.received.back()) - AutoGain::TARGET_HEIGHT) < 0.01);
     }
 
     void empty_blocks_emit_nothing() {
