@@ -9,6 +9,7 @@
 #include <QtPlugin>
 
 #include <algorithm>
+#include <cstring>
 
 // The animated PNG reader (overlay/apng_reader.h), linked in as a static plugin.
 Q_IMPORT_PLUGIN(ApngPlugin)
@@ -22,7 +23,7 @@ PictureLayer::~PictureLayer() = default;
 void PictureLayer::drop_source() {
     composed_.reset();
     blended_tile_.reset();
-    loop_ = Loop();
+    drop_loop();
     if (movie_) {
         disconnect(movie_, &QMovie::frameChanged, this, nullptr);
         movie_->stop();
@@ -73,6 +74,9 @@ void PictureLayer::load_file(const QString& path) {
 void PictureLayer::set_running(bool running) {
     if (running == running_) return;
     running_ = running;
+    // Whatever was shown while paused (a hidden window shows nothing) is not
+    // what the last frame told about.
+    if (running) forget_told();
     if (movie_ && movie_->state() != QMovie::NotRunning) movie_->setPaused(!running);
 }
 
@@ -85,14 +89,14 @@ void PictureLayer::set_mode(DisplayMode mode) {
     if (mode == mode_) return;
     mode_ = mode;
     composed_.reset();  // the feathered tile depends on the source alone
-    loop_.frames.clear();
+    drop_loop();
 }
 
 void PictureLayer::set_upside_down(bool upside_down) {
     if (upside_down == upside_down_) return;
     upside_down_ = upside_down;
     composed_.reset();
-    loop_.frames.clear();
+    drop_loop();
 }
 
 void PictureLayer::set_fit_offsets(int x, int y) {
@@ -103,7 +107,7 @@ void PictureLayer::set_fit_offsets(int x, int y) {
     y_offset_ = y;
     if (mode_ == DisplayMode::Fit) {
         composed_.reset();
-        loop_.frames.clear();
+        drop_loop();
     }
 }
 
@@ -112,15 +116,118 @@ QPixmap PictureLayer::current_source() const {
     return still_;
 }
 
+void PictureLayer::drop_loop() {
+    loop_ = Loop();
+    forget_told();
+}
+
 bool PictureLayer::keep_loop(QSize size, qreal pixel_ratio) {
     if (!movie_ || gif_frames_ <= 0) return false;
     if (loop_.size != size || loop_.pixel_ratio != pixel_ratio || loop_.frames.empty()) {
-        loop_ = Loop{size, pixel_ratio, {}};
+        loop_ = Loop{size, pixel_ratio, {}, {}};
         const QSize pixels = device_size(size, pixel_ratio);
-        if (gif_frames_ * pixels.width() * pixels.height() * 4 <= LOOP_BUDGET)
+        if (gif_frames_ * pixels.width() * pixels.height() * 4 <= LOOP_BUDGET) {
             loop_.frames.resize(static_cast<std::size_t>(gif_frames_));
+            loop_.damage.resize(static_cast<std::size_t>(gif_frames_));
+        }
     }
     return !loop_.frames.empty();
+}
+
+void PictureLayer::find_damage(std::size_t n) {
+    const std::size_t count = loop_.frames.size();
+    const std::size_t before = (n + count - 1) % count;
+    const std::size_t after = (n + 1) % count;
+    if (!loop_.damage[n] && !loop_.frames[before].isNull())
+        loop_.damage[n] = difference(loop_.frames[before], loop_.frames[n]);
+    if (!loop_.damage[after] && !loop_.frames[after].isNull())
+        loop_.damage[after] = difference(loop_.frames[n], loop_.frames[after]);
+}
+
+QRegion PictureLayer::frame_damage(QSize area, qreal pixel_ratio) {
+    const QRect whole(QPoint(), area);
+    if (!movie_ || !movie_->isValid()) {
+        forget_told();
+        return whole;
+    }
+    const int n = movie_->currentFrameNumber();
+    const int told = told_frame_;
+    const bool same_place = told_size_ == area && told_ratio_ == pixel_ratio;
+    told_frame_ = n;
+    told_size_ = area;
+    told_ratio_ = pixel_ratio;
+    if (told < 0 || !same_place || n < 0 || n >= gif_frames_) return whole;
+    if (loop_.frames.empty() || loop_.size != area || loop_.pixel_ratio != pixel_ratio) return whole;
+    if (n == told) return QRegion();
+    if (n != (told + 1) % gif_frames_) return whole;  // a jump
+    const std::optional<QRegion>& kept = loop_.damage[static_cast<std::size_t>(n)];
+    if (!kept) return whole;
+    if (pixel_ratio == 1.0) return *kept;
+    // Whole logical pixels around every device rectangle.
+    QRegion logical;
+    for (const QRect& r : *kept)
+        logical += QRectF(r.x() / pixel_ratio, r.y() / pixel_ratio, r.width() / pixel_ratio,
+                          r.height() / pixel_ratio)
+                       .toAlignedRect();
+    return logical & whole;
+}
+
+QRegion PictureLayer::difference(const QImage& before, const QImage& now) {
+    if (before.size() != now.size() || before.depth() != 32 || now.depth() != 32) return QRect(QPoint(), now.size());
+    const int w = now.width();
+    const int h = now.height();
+    // Each column's first and last changed row; rows alike as a whole are
+    // passed over with one comparison.
+    std::vector<int> top(static_cast<std::size_t>(w), -1);
+    std::vector<int> bottom(static_cast<std::size_t>(w), -1);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(y));
+        if (std::memcmp(a, b, row_bytes) == 0) continue;
+        for (int x = 0; x < w; ++x) {
+            if (a[x] == b[x]) continue;
+            const auto i = static_cast<std::size_t>(x);
+            if (top[i] < 0) top[i] = y;
+            bottom[i] = y;
+        }
+    }
+    // Runs of changed columns, neighbours across small gaps as one.
+    struct Run {
+        int left, right, top, bottom;  // inclusive
+        qint64 area() const { return qint64(right - left + 1) * (bottom - top + 1); }
+        Run merged(const Run& o) const {
+            return {std::min(left, o.left), std::max(right, o.right), std::min(top, o.top),
+                    std::max(bottom, o.bottom)};
+        }
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < w; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        if (top[i] < 0) continue;
+        const Run column{x, x, top[i], bottom[i]};
+        if (!runs.empty() && x - runs.back().right - 1 <= MERGE_GAP)
+            runs.back() = runs.back().merged(column);
+        else
+            runs.push_back(column);
+    }
+    // Too many: merge the neighbours whose union adds the fewest pixels.
+    while (runs.size() > static_cast<std::size_t>(MAX_RECTS)) {
+        std::size_t best = 0;
+        qint64 best_added = -1;
+        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+            const qint64 added = runs[i].merged(runs[i + 1]).area() - runs[i].area() - runs[i + 1].area();
+            if (best_added < 0 || added < best_added) {
+                best = i;
+                best_added = added;
+            }
+        }
+        runs[best] = runs[best].merged(runs[best + 1]);
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    QRegion region;
+    for (const Run& r : runs) region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    return region;
 }
 
 const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
@@ -130,7 +237,10 @@ const QImage* PictureLayer::image(QSize size, qreal pixel_ratio) {
         const int n = movie_->currentFrameNumber();
         if (n >= 0 && static_cast<std::size_t>(n) < loop_.frames.size()) {
             QImage& kept = loop_.frames[static_cast<std::size_t>(n)];
-            if (kept.isNull()) kept = compose(source, size, pixel_ratio);
+            if (kept.isNull()) {
+                kept = compose(source, size, pixel_ratio);
+                find_damage(static_cast<std::size_t>(n));
+            }
             return &kept;
         }
     }
