@@ -176,57 +176,45 @@ QRegion PictureLayer::difference(const QImage& before, const QImage& now) {
     if (before.size() != now.size() || before.depth() != 32 || now.depth() != 32) return QRect(QPoint(), now.size());
     const int w = now.width();
     const int h = now.height();
-    // Each column's first and last changed row; rows alike as a whole are
-    // passed over with one comparison.
-    std::vector<int> top(static_cast<std::size_t>(w), -1);
-    std::vector<int> bottom(static_cast<std::size_t>(w), -1);
+    // Which columns changed, and the first and last row anything changed
+    // in; rows alike as a whole are passed over with one comparison.
+    std::vector<char> changed(static_cast<std::size_t>(w), 0);
+    int top = -1;
+    int bottom = -1;
     const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
     for (int y = 0; y < h; ++y) {
         const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
         const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(y));
         if (std::memcmp(a, b, row_bytes) == 0) continue;
-        for (int x = 0; x < w; ++x) {
-            if (a[x] == b[x]) continue;
-            const auto i = static_cast<std::size_t>(x);
-            if (top[i] < 0) top[i] = y;
-            bottom[i] = y;
-        }
+        if (top < 0) top = y;
+        bottom = y;
+        for (int x = 0; x < w; ++x)
+            if (a[x] != b[x]) changed[static_cast<std::size_t>(x)] = 1;
     }
-    // Runs of changed columns, neighbours across small gaps as one.
-    struct Run {
-        int left, right, top, bottom;  // inclusive
-        qint64 area() const { return qint64(right - left + 1) * (bottom - top + 1); }
-        Run merged(const Run& o) const {
-            return {std::min(left, o.left), std::max(right, o.right), std::min(top, o.top),
-                    std::max(bottom, o.bottom)};
-        }
-    };
-    std::vector<Run> runs;
+    if (top < 0) return QRegion();
+    // Runs of changed columns, [left, right] inclusive.
+    std::vector<std::pair<int, int>> runs;
     for (int x = 0; x < w; ++x) {
-        const auto i = static_cast<std::size_t>(x);
-        if (top[i] < 0) continue;
-        const Run column{x, x, top[i], bottom[i]};
-        if (!runs.empty() && x - runs.back().right - 1 <= MERGE_GAP)
-            runs.back() = runs.back().merged(column);
+        if (!changed[static_cast<std::size_t>(x)]) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
         else
-            runs.push_back(column);
+            runs.emplace_back(x, x);
     }
-    // Too many: merge the neighbours whose union adds the fewest pixels.
-    while (runs.size() > static_cast<std::size_t>(MAX_RECTS)) {
+    // Neighbours merged across the narrowest gap first, while that adds at
+    // most MERGE_PIXELS unchanged pixels, and then until few enough are left.
+    const qint64 rows = bottom - top + 1;
+    while (runs.size() > 1) {
         std::size_t best = 0;
-        qint64 best_added = -1;
-        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-            const qint64 added = runs[i].merged(runs[i + 1]).area() - runs[i].area() - runs[i + 1].area();
-            if (best_added < 0 || added < best_added) {
-                best = i;
-                best_added = added;
-            }
-        }
-        runs[best] = runs[best].merged(runs[best + 1]);
+        for (std::size_t i = 1; i + 1 < runs.size(); ++i)
+            if (runs[i + 1].first - runs[i].second < runs[best + 1].first - runs[best].second) best = i;
+        const qint64 added = qint64(runs[best + 1].first - runs[best].second - 1) * rows;
+        if (added > MERGE_PIXELS && runs.size() <= static_cast<std::size_t>(MAX_RECTS)) break;
+        runs[best].second = runs[best + 1].second;
         runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
     QRegion region;
-    for (const Run& r : runs) region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    for (const auto& [left, right] : runs) region += QRect(QPoint(left, top), QPoint(right, bottom));
     return region;
 }
 

@@ -83,14 +83,17 @@ public:
     // first loop, when the layers are not kept, after a jump, a resumed pause,
     // a new source, or another size, ratio, mode, Fit offsets or flip.
     QRegion frame_damage(QSize area, qreal pixel_ratio);
-    // Where `now` differs from `before` (32-bit images of one size): for each
-    // run of changed columns, the rows from its first changed pixel to its
-    // last; runs apart by at most MERGE_GAP columns are one, and the closest
-    // are merged until at most MAX_RECTS are left.
+    // Where `now` differs from `before` (32-bit images of one size): runs of
+    // changed columns, all over the rows from the first that changed to the
+    // last. Neighbouring runs are merged across the narrowest gap first while
+    // that adds at most MERGE_PIXELS unchanged pixels, and then until at most
+    // MAX_RECTS are left. One span of rows for all keeps the region one band
+    // of rectangles: runs of rows of their own would be cut by each other's
+    // edges into several times as many (about 90 for the default picture's
+    // steps instead of 16), and each costs a blit and a request to the X
+    // server, which for a strip cost more than the pixels they save.
     static QRegion difference(const QImage& before, const QImage& now);
-    // A rectangle more costs about as much to send and compose as a few
-    // dozen unchanged pixels; eight are what the bars' changes use too.
-    static constexpr int MERGE_GAP = 16;
+    static constexpr int MERGE_PIXELS = 256;
     static constexpr int MAX_RECTS = 8;
 
     // The current source laid out afresh onto `painter` over (0, 0, area),

@@ -597,40 +597,45 @@ private Q_SLOTS:
     }
 
     // Where two frames differ: every changed pixel inside, in at most
-    // MAX_RECTS rectangles, neighbours close by merged, far ones apart.
+    // MAX_RECTS rectangles over the same rows, neighbours close by merged,
+    // far ones apart.
     void difference_covers_every_change_data() {
         QTest::addColumn<QList<QPoint>>("changed");
         QTest::addColumn<QRegion>("expected");  // empty: only covered and few
         QTest::newRow("nothing") << QList<QPoint>{} << QRegion();
         QTest::newRow("one pixel") << QList<QPoint>{{50, 7}} << QRegion(50, 7, 1, 1);
         QTest::newRow("the corners' columns")
-            << QList<QPoint>{{0, 0}, {0, 29}, {399, 0}, {399, 29}} << (QRegion(0, 0, 1, 30) + QRegion(399, 0, 1, 30));
+            << QList<QPoint>{{0, 0}, {0, 29}, {1999, 0}, {1999, 29}} << (QRegion(0, 0, 1, 30) + QRegion(1999, 0, 1, 30));
         QTest::newRow("two close by, one rectangle")
-            << QList<QPoint>{{100, 3}, {100 + 1 + PictureLayer::MERGE_GAP, 9}}
-            << QRegion(100, 3, PictureLayer::MERGE_GAP + 2, 7);
+            << QList<QPoint>{{10, 3}, {11 + PictureLayer::MERGE_PIXELS, 3}}
+            << QRegion(10, 3, PictureLayer::MERGE_PIXELS + 2, 1);
         QTest::newRow("two just too far, two rectangles")
-            << QList<QPoint>{{100, 3}, {100 + 2 + PictureLayer::MERGE_GAP, 9}}
-            << (QRegion(100, 3, 1, 1) + QRegion(102 + PictureLayer::MERGE_GAP, 9, 1, 1));
+            << QList<QPoint>{{10, 3}, {12 + PictureLayer::MERGE_PIXELS, 3}}
+            << (QRegion(10, 3, 1, 1) + QRegion(12 + PictureLayer::MERGE_PIXELS, 3, 1, 1));
+        QTest::newRow("two far apart across rows, two rectangles")
+            << QList<QPoint>{{10, 0}, {30, 29}} << (QRegion(10, 0, 1, 30) + QRegion(30, 0, 1, 30));
         QTest::newRow("a block") << QList<QPoint>{{20, 5}, {30, 12}, {25, 8}} << QRegion(20, 5, 11, 8);
-        QList<QPoint> scattered;  // twenty small steps across the width
-        for (int i = 0; i < 20; ++i) scattered << QPoint(5 + i * 19 + (i % 3), (i * 7) % 30) << QPoint(6 + i * 19, 2);
+        QList<QPoint> scattered;  // forty small steps across the width, up and down
+        for (int i = 0; i < 40; ++i) scattered << QPoint(5 + i * 49 + (i % 3), (i * 7) % 30) << QPoint(6 + i * 49, 29 - (i * 7) % 30);
         QTest::newRow("scattered, merged down") << scattered << QRegion();
     }
 
     void difference_covers_every_change() {
         QFETCH(QList<QPoint>, changed);
         QFETCH(QRegion, expected);
-        QImage before = numbered_image(400, 30).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage before = numbered_image(2000, 30).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage now = before.copy();
         for (const QPoint& p : changed) now.setPixel(p, qRgba(1, 2, 3, 200));
         const QRegion damage = PictureLayer::difference(before, now);
         const QString outside = change_outside(before, now, damage);
         QVERIFY2(outside.isEmpty(), qPrintable(outside));
         if (!expected.isEmpty() || changed.isEmpty()) QCOMPARE(damage, expected);
-        // QRegion keeps bands of rows; the rectangles found are column runs.
-        QSet<QPair<int, int>> columns;
-        for (const QRect& r : damage) columns.insert({r.left(), r.right()});
-        QVERIFY2(columns.size() <= PictureLayer::MAX_RECTS, qPrintable(QString::number(columns.size())));
+        // A few rectangles, over the same rows.
+        QVERIFY2(damage.rectCount() <= PictureLayer::MAX_RECTS, qPrintable(QString::number(damage.rectCount())));
+        for (const QRect& r : damage) {
+            QCOMPARE(r.top(), damage.boundingRect().top());
+            QCOMPARE(r.bottom(), damage.boundingRect().bottom());
+        }
     }
 
     // Frame by frame through two loops: the first repainted whole (nothing
