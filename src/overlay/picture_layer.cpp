@@ -9,6 +9,7 @@
 #include <QtPlugin>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // The animated PNG reader (overlay/apng_reader.h), linked in as a static plugin.
@@ -163,12 +164,16 @@ QRegion PictureLayer::frame_damage(QSize area, qreal pixel_ratio) {
     const std::optional<QRegion>& kept = loop_.damage[static_cast<std::size_t>(n)];
     if (!kept) return whole;
     if (pixel_ratio == 1.0) return *kept;
-    // Whole logical pixels around every device rectangle.
+    // Whole logical pixels around every device rectangle; at a ratio that is
+    // not whole, one more all round, for the window system's own rounding of
+    // logical rectangles back to device pixels.
+    const int margin = pixel_ratio == std::floor(pixel_ratio) ? 0 : 1;
     QRegion logical;
     for (const QRect& r : *kept)
         logical += QRectF(r.x() / pixel_ratio, r.y() / pixel_ratio, r.width() / pixel_ratio,
                           r.height() / pixel_ratio)
-                       .toAlignedRect();
+                       .toAlignedRect()
+                       .adjusted(-margin, -margin, margin, margin);
     return logical & whole;
 }
 
@@ -201,20 +206,32 @@ QRegion PictureLayer::difference(const QImage& before, const QImage& now) {
         else
             runs.emplace_back(x, x);
     }
-    // Neighbours merged across the narrowest gap first, while that adds at
-    // most MERGE_PIXELS unchanged pixels, and then until few enough are left.
+    // The gaps between neighbouring runs that are closed: every one that adds
+    // at most MERGE_PIXELS unchanged pixels (all runs span the same rows, so
+    // what closing one adds never depends on the others), and then the
+    // narrowest of the rest until at most MAX_RECTS runs are left.
     const qint64 rows = bottom - top + 1;
-    while (runs.size() > 1) {
-        std::size_t best = 0;
-        for (std::size_t i = 1; i + 1 < runs.size(); ++i)
-            if (runs[i + 1].first - runs[i].second < runs[best + 1].first - runs[best].second) best = i;
-        const qint64 added = qint64(runs[best + 1].first - runs[best].second - 1) * rows;
-        if (added > MERGE_PIXELS && runs.size() <= static_cast<std::size_t>(MAX_RECTS)) break;
-        runs[best].second = runs[best + 1].second;
-        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    std::vector<std::size_t> open;  // gaps left, by the run before them
+    std::vector<char> closed(runs.size(), 0);
+    const auto gap = [&](std::size_t i) { return runs[i + 1].first - runs[i].second - 1; };
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        if (qint64(gap(i)) * rows <= MERGE_PIXELS)
+            closed[i] = 1;
+        else
+            open.push_back(i);
+    }
+    if (open.size() + 1 > static_cast<std::size_t>(MAX_RECTS)) {
+        std::stable_sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) { return gap(a) < gap(b); });
+        const std::size_t more = open.size() + 1 - static_cast<std::size_t>(MAX_RECTS);
+        for (std::size_t k = 0; k < more; ++k) closed[open[k]] = 1;
     }
     QRegion region;
-    for (const auto& [left, right] : runs) region += QRect(QPoint(left, top), QPoint(right, bottom));
+    int left = runs.front().first;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i + 1 < runs.size() && closed[i]) continue;
+        region += QRect(QPoint(left, top), QPoint(runs[i].second, bottom));
+        if (i + 1 < runs.size()) left = runs[i + 1].first;
+    }
     return region;
 }
 

@@ -85,13 +85,19 @@ public:
     QRegion frame_damage(QSize area, qreal pixel_ratio);
     // Where `now` differs from `before` (32-bit images of one size): runs of
     // changed columns, all over the rows from the first that changed to the
-    // last. Neighbouring runs are merged across the narrowest gap first while
-    // that adds at most MERGE_PIXELS unchanged pixels, and then until at most
-    // MAX_RECTS are left. One span of rows for all keeps the region one band
-    // of rectangles: runs of rows of their own would be cut by each other's
-    // edges into several times as many (about 90 for the default picture's
-    // steps instead of 16), and each costs a blit and a request to the X
-    // server, which for a strip cost more than the pixels they save.
+    // last. Neighbouring runs are merged where that adds at most MERGE_PIXELS
+    // unchanged pixels, and then across the narrowest gaps until at most
+    // MAX_RECTS are left.
+    //  - A rectangle more costs about as much as a few hundred pixels more: a
+    //    blit and its clearing here, an image request to the X server, one
+    //    more rectangle for the compositor. For the default picture's steps
+    //    (thirty-odd small areas across the width, 1,500 to 1,800 changed
+    //    pixels) eight, as for the bars' changes, give about a quarter of a
+    //    1920x48 strip, and a paint cheaper than the whole one; sixteen give
+    //    a ninth, and a dearer paint (bench_overlay's default_frame).
+    //  - One span of rows for all keeps the region one band of rectangles:
+    //    runs with rows of their own are cut by each other's edges into
+    //    several times as many (about 90 instead of 16 for those steps).
     static QRegion difference(const QImage& before, const QImage& now);
     static constexpr int MERGE_PIXELS = 256;
     static constexpr int MAX_RECTS = 8;
