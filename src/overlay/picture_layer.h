@@ -93,11 +93,12 @@ public:
     //    more rectangle for the compositor. For the default picture's steps
     //    (thirty-odd small areas across the width, 1,500 to 1,800 changed
     //    pixels) eight, as for the bars' changes, give about a quarter of a
-    //    1920x48 strip, and a paint cheaper than the whole one; sixteen give
-    //    a ninth, and a dearer paint (bench_overlay's default_frame).
+    //    1920x48 strip and a paint cheaper than the whole one; sixteen, a
+    //    fifth and a dearer paint (bench_overlay's default_frame).
     //  - One span of rows for all keeps the region one band of rectangles:
     //    runs with rows of their own are cut by each other's edges into
-    //    several times as many (about 90 instead of 16 for those steps).
+    //    several times as many (about 90 instead of 16 for those steps, for
+    //    a ninth of the strip, and a paint dearer still).
     static QRegion difference(const QImage& before, const QImage& now);
     static constexpr int MERGE_PIXELS = 256;
     static constexpr int MAX_RECTS = 8;
