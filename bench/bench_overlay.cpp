@@ -22,6 +22,14 @@
 //                and along the left edge, where the layers are painted
 //                lying down and turned onto the window
 //
+//   default_frame  a frame of the default picture (assets/cats.gif) at
+//                  1920x48, Stretch, after its first loop, in the overlay
+//                  shown offscreen, backing store and all: `whole` repaints
+//                  the whole window for it (as before), `damaged` only where
+//                  it differs from the frame before; `pixels` and `rects`
+//                  are the area and rectangles repainted per frame
+//   frame_difference  finding where two frames of it differ, once per pair
+//
 // The GIF sources are read from the files named by LUMISTRIP_BENCH_GIF (a
 // 1920x1080 GIF) and LUMISTRIP_BENCH_TINY_GIF (41x41), both made by
 // scripts/bench.sh; without them those cases are skipped.
@@ -35,6 +43,7 @@
 
 #include <QApplication>
 #include <QMovie>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +145,84 @@ void gif_frame(benchmark::State& state, const char* mode, bool tiny, bool kept) 
         else
             paint(layer.compose_now(size));
     }
+}
+
+const QString kDefaultPicture = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/cats.gif");
+
+void default_frame(benchmark::State& state, bool whole) {
+    const QSize size(1920, 48);
+    Config cfg;
+    cfg.set("display_mode", "Stretch");
+    cfg.set("enable_glass_effect", true);
+    cfg.set("file_path", kDefaultPicture.toStdString());
+    Settings settings(cfg);
+    TaskbarOverlay overlay(settings, std::make_unique<testing::FakeTaskbar>(TaskbarRect{0, 0, 1920, 48}));
+    overlay.apply_settings();
+    overlay.resize(size);
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay)) {
+        state.SkipWithError("the overlay was not shown");
+        return;
+    }
+    auto* movie = overlay.findChild<QMovie*>();
+    if (!movie) {
+        state.SkipWithError("no default picture");
+        return;
+    }
+    movie->setPaused(true);  // stepped here, one frame per iteration
+    struct PaintCounter : QObject {
+        qint64 pixels = 0;
+        qint64 rects = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+                    pixels += qint64(r.width()) * r.height();
+                    ++rects;
+                }
+            return false;
+        }
+    } paints;
+    overlay.installEventFilter(&paints);
+    // Every posted event delivered, not only the overlay's update requests:
+    // those left for other receivers pile up, and each call walks them all
+    // (two thirds of the time here, measured).
+    const auto sync = [&] { QCoreApplication::sendPostedEvents(); };
+    // The first loop, which composes and keeps, and finds the differences.
+    for (int i = 0; i <= 2 * movie->frameCount(); ++i) {
+        movie->jumpToNextFrame();
+        sync();
+    }
+    paints.pixels = 0;
+    paints.rects = 0;
+    for (auto _ : state) {
+        movie->jumpToNextFrame();
+        if (whole) overlay.update();
+        sync();
+    }
+    state.counters["pixels"] = benchmark::Counter(double(paints.pixels), benchmark::Counter::kAvgIterations);
+    state.counters["rects"] = benchmark::Counter(double(paints.rects), benchmark::Counter::kAvgIterations);
+}
+
+void frame_difference(benchmark::State& state) {
+    ComposingLayer layer;
+    layer.load_file(kDefaultPicture);
+    auto* movie = layer.findChild<QMovie*>();
+    if (!movie) {
+        state.SkipWithError("no default picture");
+        return;
+    }
+    movie->jumpToNextFrame();
+    const QImage before = layer.compose_now(QSize(1920, 48));
+    movie->jumpToNextFrame();
+    const QImage now = layer.compose_now(QSize(1920, 48));
+    qint64 pixels = 0;
+    for (auto _ : state) {
+        const QRegion damage = PictureLayer::difference(before, now);
+        benchmark::DoNotOptimize(damage.rectCount());
+        pixels = 0;
+        for (const QRect& r : damage) pixels += qint64(r.width()) * r.height();
+    }
+    state.counters["pixels"] = double(pixels);
 }
 
 enum class Blocks { music, few, silence };
@@ -287,6 +374,10 @@ BAR_CASES(dots, "Dots");
     BENCHMARK_CAPTURE(gif_frame, kept_##name, mode, false, true)->Apply(sizes);                \
     BENCHMARK_CAPTURE(gif_frame, composed_##name##_41x41, mode, true, false)->Apply(small);    \
     BENCHMARK_CAPTURE(gif_frame, kept_##name##_41x41, mode, true, true)->Apply(small)
+
+BENCHMARK_CAPTURE(default_frame, whole, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(default_frame, damaged, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_difference)->Unit(benchmark::kMicrosecond);
 
 GIF_FRAME_CASES(stretch, "Stretch");
 GIF_FRAME_CASES(fit, "Fit");

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -75,6 +76,33 @@ public:
     // The device pixels an area of `size` covers at `pixel_ratio`.
     static QSize device_size(QSize size, qreal pixel_ratio);
 
+    // What the current frame changed since the frame this last told about,
+    // in the logical coordinates of an area of `area` at `pixel_ratio`: the
+    // kept difference from the frame before, aligned outward to whole
+    // logical pixels. The whole area whenever that cannot be known: in the
+    // first loop, when the layers are not kept, after a jump, a resumed pause,
+    // a new source, or another size, ratio, mode, Fit offsets or flip.
+    QRegion frame_damage(QSize area, qreal pixel_ratio);
+    // Where `now` differs from `before` (32-bit images of one size): runs of
+    // changed columns, all over the rows from the first that changed to the
+    // last. Neighbouring runs are merged where that adds at most MERGE_PIXELS
+    // unchanged pixels, and then across the narrowest gaps until at most
+    // MAX_RECTS are left.
+    //  - A rectangle more costs about as much as a few hundred pixels more: a
+    //    blit and its clearing here, an image request to the X server, one
+    //    more rectangle for the compositor. For the default picture's steps
+    //    (thirty-odd small areas across the width, 1,500 to 1,800 changed
+    //    pixels) eight, as for the bars' changes, give about a quarter of a
+    //    1920x48 strip and a paint cheaper than the whole one; sixteen, a
+    //    fifth and a dearer paint (bench_overlay's default_frame).
+    //  - One span of rows for all keeps the region one band of rectangles:
+    //    runs with rows of their own are cut by each other's edges into
+    //    several times as many (about 90 instead of 16 for those steps, for
+    //    a ninth of the strip, and a paint dearer still).
+    static QRegion difference(const QImage& before, const QImage& now);
+    static constexpr int MERGE_PIXELS = 256;
+    static constexpr int MAX_RECTS = 8;
+
     // The current source laid out afresh onto `painter` over (0, 0, area),
     // without the kept layer.
     void paint(QPainter& painter, QSize area);
@@ -97,6 +125,15 @@ private:
     // Whether the composed layers of the running GIF can be kept for `size`
     // at `pixel_ratio`, one per frame; resets them when that changed.
     bool keep_loop(QSize size, qreal pixel_ratio);
+    // Frame n of the loop was just composed: what it differs from its
+    // neighbours in play order, for those already composed.
+    void find_damage(std::size_t n);
+    // Nothing is known of what the screen shows: the next frame_damage()
+    // gives the whole area.
+    void forget_told() { told_frame_ = -1; }
+    // The kept layers and their differences go, for a change of what they
+    // were composed from; so does what was told.
+    void drop_loop();
     void paint_source(QPainter& painter, const QPixmap& source, QSize area);
     void paint_scaled(QPainter& painter, const QPixmap& source, QSize area) const;
     void paint_tiled(QPainter& painter, const QPixmap& source, QSize area) const;
@@ -128,13 +165,21 @@ private:
     std::optional<BlendedTile> blended_tile_;
 
     // One composed layer per frame of the running GIF, by frame number, for
-    // one size and ratio; empty when they would not fit in LOOP_BUDGET.
+    // one size and ratio; empty when they would not fit in LOOP_BUDGET. With
+    // each, once it and the frame before it are composed, where they differ
+    // (device pixels).
     struct Loop {
         QSize size;
         qreal pixel_ratio = 0;
         std::vector<QImage> frames;
+        std::vector<std::optional<QRegion>> damage;
     };
     Loop loop_;
+
+    // The frame the last frame_damage() told about, and for what; -1 for none.
+    int told_frame_ = -1;
+    QSize told_size_;
+    qreal told_ratio_ = 0;
 };
 
 }  // namespace lumistrip

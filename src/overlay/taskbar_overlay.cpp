@@ -51,8 +51,8 @@ TaskbarOverlay::TaskbarOverlay(Settings& settings, std::unique_ptr<TaskbarLayer>
     // rest, while it is off too (follow_setting).
     if (settings_.get(keys::overlay_enabled) || !tick_rests_while_switched_off()) reposition_timer_->start(100);
 
-    // Every frame of a running GIF is a new picture to show.
-    connect(picture_, &PictureLayer::frame_changed, this, qOverload<>(&TaskbarOverlay::repaint_later));
+    // Every frame of a running GIF is a new picture to show, or the part of one that changed.
+    connect(picture_, &PictureLayer::frame_changed, this, &TaskbarOverlay::show_next_frame);
     connect(&settings_, &Settings::changed, this, &TaskbarOverlay::follow_setting);
 
     hide();
@@ -121,6 +121,16 @@ void TaskbarOverlay::update_visualizer_data(const BarHeights& data) {
     // takes these changes from the renderer as they are, worked out once.
     bars_pending_ = true;
     repaint_later(strip_region_to_window(changes, area, edge_));
+}
+
+void TaskbarOverlay::show_next_frame() {
+    const QSize area = strip();
+    // The ratio the next paint lays the picture out at: the surface's scale,
+    // or the window's on its screen.
+    const qreal ratio = uses_surface_ ? (surface_ ? surface_->scale() : 1) : devicePixelRatioF();
+    const QRegion damage = picture_->frame_damage(area, ratio);
+    // Nothing at all for a frame like the one before it.
+    if (!damage.isEmpty()) repaint_later(strip_region_to_window(damage, area, edge_));
 }
 
 void TaskbarOverlay::load_file(const QString& path) {

@@ -80,6 +80,8 @@ private:
     // Repaints `region` of the window (or the surface) soon; all of it without one.
     void repaint_later(const QRegion& region);
     void repaint_later();
+    // The running picture moved on to its next frame: repaints what changed.
+    void show_next_frame();
     void set_shown(bool shown);
     // Shows through `surface` from now on (null: none now). Once an overlay
     // has had a surface its window never shows.

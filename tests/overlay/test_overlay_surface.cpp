@@ -1,8 +1,10 @@
 // The overlay shown through a picture surface (a Wayland layer surface):
 // the pictures it hands over are what its window would show, opacity
 // included, along every edge and at whole scales; its window never shows;
-// it hands over only what changed, one picture per frame.
+// it hands over only what changed, one picture per frame; an animation's
+// frames repainted only where they changed show what whole repaints show.
 
+#include "apng_support.h"
 #include "overlay/taskbar_overlay.h"
 #include "picture_support.h"
 #include "support/fake_surface.h"
@@ -10,12 +12,14 @@
 #include "support/overlay_support.h"
 #include "support/program_dirs.h"
 
+#include <QMovie>
 #include <QtTest>
 
 using namespace lumistrip;
 using lumistrip::testing::FakeSurface;
 using lumistrip::testing::FakeTaskbar;
 using lumistrip::testing::ProgramDirs;
+using namespace lumistrip::testing;
 
 Q_DECLARE_METATYPE(lumistrip::TaskbarEdge)
 
@@ -34,6 +38,34 @@ QImage window_paint(TaskbarOverlay& overlay, QSize window, int scale) {
 
 QSize window_along(TaskbarEdge edge) {
     return edge == TaskbarEdge::bottom || edge == TaskbarEdge::top ? QSize(320, 30) : QSize(30, 240);
+}
+
+// A 120x30 animation of five frames that change small parts of the picture,
+// as the default picture's steps do: a whole first frame, then patches here
+// and there, one back where the loop starts over.
+QByteArray stepping_animation() {
+    TestApng apng;
+    apng.size = QSize(120, 30);
+    const auto frame = [](QRect rect, QImage image) {
+        TestFrame f;
+        f.image = image;
+        f.at = rect.topLeft();
+        f.delay_num = 1;
+        f.delay_den = 100;
+        return f;
+    };
+    apng.frames = {frame({0, 0, 120, 30}, patterned({120, 30}, qRgb(200, 40, 40))),
+                   frame({10, 4, 6, 5}, patterned({6, 5}, qRgb(20, 200, 60))),
+                   frame({70, 20, 9, 3}, translucent({9, 3}, qRgb(20, 20, 220))),
+                   frame({112, 0, 8, 30}, patterned({8, 30}, qRgb(250, 250, 0))),
+                   frame({0, 0, 1, 1}, patterned({1, 1}, qRgb(0, 0, 0)))};
+    return apng.bytes();
+}
+
+QString window_region_text(const QRegion& region) {
+    QStringList rects;
+    for (const QRect& r : region) rects << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return rects.join(QStringLiteral("; "));
 }
 
 // The largest difference of any channel between two images of one size.
@@ -159,6 +191,81 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("damage %1 px wide").arg(second.damage.boundingRect().width())));
         const QImage expected = window_paint(window, window_along(TaskbarEdge::bottom), 2);
         QCOMPARE(largest_difference(second.image, expected), 0);
+    }
+
+    // An animation played through two loops, each frame repainted only where
+    // it differs from the one before: every picture is what a whole repaint
+    // of that frame shows, in every mode, along the bottom and turned, at
+    // whole scales; and from the second loop on the pictures are partial.
+    void frames_repaint_only_what_changed_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<TaskbarEdge>("edge");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("picture");
+        for (const char* mode : {"Stretch", "Fit", "Tile", "Mirror", "Seamless"}) {
+            QTest::addRow("%s, bottom", mode) << mode << TaskbarEdge::bottom << 1 << "steps";
+            QTest::addRow("%s, bottom at 2", mode) << mode << TaskbarEdge::bottom << 2 << "steps";
+            QTest::addRow("%s, left", mode) << mode << TaskbarEdge::left << 1 << "steps";
+            QTest::addRow("%s, top at 2", mode) << mode << TaskbarEdge::top << 2 << "steps";
+            QTest::addRow("%s, right", mode) << mode << TaskbarEdge::right << 1 << "steps";
+            QTest::addRow("%s, default picture", mode) << mode << TaskbarEdge::bottom << 1 << "cats";
+        }
+    }
+    void frames_repaint_only_what_changed() {
+        QFETCH(QString, mode);
+        QFETCH(TaskbarEdge, edge);
+        QFETCH(int, scale);
+        QFETCH(QString, picture);
+        QString path = QStringLiteral(LUMISTRIP_SOURCE_DIR "/assets/cats.gif");
+        if (picture == "steps") {
+            path = dirs_->root() + "/steps.apng";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stepping_animation());
+        }
+        cfg_.set("file_path", path.toStdString());
+        cfg_.set("display_mode", mode.toStdString());
+        cfg_.set("bg_x_offset", 30);
+        Shown s = shown_through_surface(edge, scale);
+        QTRY_VERIFY(!s.surface->pictures.empty());
+        // The frames from here on stepped by the test, one at a time.
+        auto* movie = s.overlay->findChild<QMovie*>();
+        QVERIFY(movie);
+        movie->setPaused(true);
+        const int count = movie->frameCount();
+        QVERIFY(count >= 5);
+
+        TaskbarOverlay window(*settings_, std::make_unique<FakeTaskbar>());
+        window.apply_settings();
+        window.set_edge(edge);
+        auto* window_movie = window.findChild<QMovie*>();
+        QVERIFY(window_movie);
+
+        const QSize size = window_along(edge);
+        const qint64 whole = qint64(size.width()) * size.height() * scale * scale;
+        qint64 damaged_second_loop = 0;
+        for (int step = 0; step < 2 * count + 1; ++step) {
+            s.surface->frame_done();
+            QCoreApplication::processEvents();  // anything still asked for, painted
+            const std::size_t before = s.surface->pictures.size();
+            QVERIFY(movie->jumpToNextFrame());
+            QTRY_COMPARE(s.surface->pictures.size(), before + 1);
+            const auto& shown = s.surface->pictures.back();
+            const int frame = movie->currentFrameNumber();
+            window_movie->jumpToFrame(frame);
+            QCOMPARE(window_movie->currentFrameNumber(), frame);
+            const QImage expected = window_paint(window, size, scale);
+            QVERIFY2(largest_difference(shown.image, expected) == 0,
+                     qPrintable(QStringLiteral("step %1 (frame %2), damage %3")
+                                    .arg(step)
+                                    .arg(frame)
+                                    .arg(window_region_text(shown.damage))));
+            if (step > count)
+                for (const QRect& r : shown.damage) damaged_second_loop += qint64(r.width()) * r.height();
+        }
+        // Less than whole pictures: the repaints above were partial ones.
+        QVERIFY2(damaged_second_loop < whole * count,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(damaged_second_loop).arg(whole * count)));
     }
 
     // A new size from the compositor: a whole new picture of that size.

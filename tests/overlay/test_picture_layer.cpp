@@ -10,10 +10,13 @@
 
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMovie>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <functional>
 
 using namespace lumistrip;
 using namespace lumistrip::testing;
@@ -74,6 +77,16 @@ TestApng five_frame_apng() {
                    frame({120, 10, 70, 20}, translucent({70, 20}, qRgb(250, 250, 0)), kDisposeNone, kBlendOver),
                    frame({0, 0, 30, 40}, patterned({30, 40}, qRgb(0, 0, 0)), kDisposeNone, kBlendSource)};
     return apng;
+}
+
+// Every pixel where `a` and `b` differ, outside `region`; an empty text when none is.
+// `region` is in logical pixels of `ratio` device pixels each.
+QString change_outside(const QImage& a, const QImage& b, const QRegion& region, int ratio = 1) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && !region.contains(QPoint(x / ratio, y / ratio)))
+                return QStringLiteral("(%1, %2) changed outside the damage").arg(x).arg(y);
+    return QString();
 }
 
 // Whether Qt reads WebP here (the image-formats module).
@@ -581,6 +594,129 @@ private Q_SLOTS:
         QVERIFY2(grey.isEmpty(), qPrintable(grey));
         const QString off = first_off_board(*image, board, mode == "Mirror");
         QVERIFY2(off.isEmpty(), qPrintable(off));
+    }
+
+    // Where two frames differ: every changed pixel inside, in at most
+    // MAX_RECTS rectangles over the same rows, neighbours close by merged,
+    // far ones apart.
+    void difference_covers_every_change_data() {
+        QTest::addColumn<QList<QPoint>>("changed");
+        QTest::addColumn<QRegion>("expected");  // empty: only covered and few
+        QTest::newRow("nothing") << QList<QPoint>{} << QRegion();
+        QTest::newRow("one pixel") << QList<QPoint>{{50, 7}} << QRegion(50, 7, 1, 1);
+        QTest::newRow("the corners' columns")
+            << QList<QPoint>{{0, 0}, {0, 29}, {1999, 0}, {1999, 29}} << (QRegion(0, 0, 1, 30) + QRegion(1999, 0, 1, 30));
+        QTest::newRow("two close by, one rectangle")
+            << QList<QPoint>{{10, 3}, {11 + PictureLayer::MERGE_PIXELS, 3}}
+            << QRegion(10, 3, PictureLayer::MERGE_PIXELS + 2, 1);
+        QTest::newRow("two just too far, two rectangles")
+            << QList<QPoint>{{10, 3}, {12 + PictureLayer::MERGE_PIXELS, 3}}
+            << (QRegion(10, 3, 1, 1) + QRegion(12 + PictureLayer::MERGE_PIXELS, 3, 1, 1));
+        QTest::newRow("two far apart across rows, two rectangles")
+            << QList<QPoint>{{10, 0}, {30, 29}} << (QRegion(10, 0, 1, 30) + QRegion(30, 0, 1, 30));
+        QTest::newRow("a block") << QList<QPoint>{{20, 5}, {30, 12}, {25, 8}} << QRegion(20, 5, 11, 8);
+        QList<QPoint> scattered;  // forty small steps across the width, up and down
+        for (int i = 0; i < 40; ++i) scattered << QPoint(5 + i * 49 + (i % 3), (i * 7) % 30) << QPoint(6 + i * 49, 29 - (i * 7) % 30);
+        QTest::newRow("scattered, merged down") << scattered << QRegion();
+    }
+
+    void difference_covers_every_change() {
+        QFETCH(QList<QPoint>, changed);
+        QFETCH(QRegion, expected);
+        QImage before = numbered_image(2000, 30).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage now = before.copy();
+        for (const QPoint& p : changed) now.setPixel(p, qRgba(1, 2, 3, 200));
+        const QRegion damage = PictureLayer::difference(before, now);
+        const QString outside = change_outside(before, now, damage);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        if (!expected.isEmpty() || changed.isEmpty()) QCOMPARE(damage, expected);
+        // A few rectangles, over the same rows.
+        QVERIFY2(damage.rectCount() <= PictureLayer::MAX_RECTS, qPrintable(QString::number(damage.rectCount())));
+        for (const QRect& r : damage) {
+            QCOMPARE(r.top(), damage.boundingRect().top());
+            QCOMPARE(r.bottom(), damage.boundingRect().bottom());
+        }
+    }
+
+    // Frame by frame through two loops: the first repainted whole (nothing
+    // kept yet), the second only where each frame differs from the one
+    // before; and the whole area wherever that cannot be known.
+    void frame_damage_follows_the_loop() {
+        const QString path = write(five_frame_apng().bytes(), "anim.apng");
+        const QSize size(400, 40);
+        const QRegion whole(0, 0, 400, 40);
+        PictureLayer layer;
+        layer.set_running(false);  // the test steps the frames
+        layer.set_mode(DisplayMode::Tile);
+        layer.load_file(path);
+        const auto movie = [&] { return layer.findChild<QMovie*>(); };
+        QVERIFY(movie());
+        const int count = movie()->frameCount();
+        QCOMPARE(count, 5);
+        // The next frame, as the overlay takes it: told, then painted.
+        QImage shown;
+        const auto step = [&](QSize area = QSize(400, 40), qreal ratio = 1.0) {
+            movie()->jumpToNextFrame();
+            const QRegion damage = layer.frame_damage(area, ratio);
+            const QImage before = shown;
+            shown = *layer.image(area, ratio);
+            if (!before.isNull() && before.size() == shown.size()) {
+                const QString outside = change_outside(before, shown, damage, int(ratio));
+                if (!outside.isEmpty())
+                    QTest::qFail(qPrintable(QStringLiteral("frame %1: %2").arg(movie()->currentFrameNumber()).arg(outside)),
+                                 __FILE__, __LINE__);
+            }
+            return damage;
+        };
+        layer.frame_damage(size, 1.0);
+        shown = *layer.image(size, 1.0);
+        for (int i = 1; i < count; ++i) QCOMPARE(step(), whole);  // the first loop
+        for (int i = 0; i < 2 * count; ++i) {
+            const QRegion damage = step();
+            QVERIFY(!damage.isEmpty());
+            QVERIFY2(damage != whole, qPrintable(QStringLiteral("frame %1").arg(movie()->currentFrameNumber())));
+        }
+        QCOMPARE(layer.frame_damage(size, 1.0), QRegion());  // the same frame again: nothing
+
+        // What the next frame's damage cannot know about, each after a loop
+        // that gives partial damage again.
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+            QSize area;
+            qreal ratio;
+        };
+        const std::vector<Case> cases{
+            {"a jump", [&] { movie()->jumpToFrame((movie()->currentFrameNumber() + 2) % count); }, size, 1.0},
+            {"another mode", [&] { layer.set_mode(DisplayMode::Mirror); }, size, 1.0},
+            {"Fit offsets", [&] { layer.set_mode(DisplayMode::Fit), layer.set_fit_offsets(10, 20); }, size, 1.0},
+            {"flipped", [&] { layer.set_upside_down(true); }, size, 1.0},
+            {"a resumed pause", [&] { layer.set_running(true), layer.set_running(false); }, size, 1.0},
+            {"another size", [] {}, QSize(401, 40), 1.0},
+            {"another ratio", [] {}, size, 2.0},
+            {"a new source", [&] { layer.load_file(path); }, size, 1.0},
+        };
+        for (const Case& c : cases) {
+            for (int i = 0; i < 2 * count; ++i) step(c.area, c.ratio);
+            const int made_frame = movie()->currentFrameNumber();
+            QVERIFY2(step(c.area, c.ratio) != QRegion(QRect(QPoint(), c.area)),
+                     qPrintable(QStringLiteral("%1: not partial before (frame %2)").arg(c.name).arg(made_frame)));
+            if (c.name == std::string("a jump")) {
+                // The jump itself is the new frame.
+                c.change();
+                QCOMPARE(layer.frame_damage(c.area, c.ratio), QRegion(QRect(QPoint(), c.area)));
+                shown = *layer.image(c.area, c.ratio);
+                continue;
+            }
+            c.change();
+            QVERIFY2(step(size, 1.0) == whole, c.name);
+            if (c.area != size || c.ratio != 1.0) QVERIFY2(step(c.area, c.ratio) == QRegion(QRect(QPoint(), c.area)), c.name);
+        }
+
+        // Frames not kept (past the budget): the whole area at every frame.
+        const QSize large(4096, 500);
+        QVERIFY(qint64(count) * large.width() * large.height() * 4 > PictureLayer::LOOP_BUDGET);
+        for (int i = 0; i < 2 * count; ++i) QCOMPARE(step(large), QRegion(QRect(QPoint(), large)));
     }
 
     // The layer on its own: what makes it paint again, and what does not.
