@@ -290,60 +290,56 @@ void draw_standing_horse(QPainter& p, double t, const QColor& eye) {
     p.drawEllipse(QPointF(53.5, 34), 1.4, 1.4);
 }
 
+// A size x size picture on a transparent background, with `draw` painting
+// into the 64x64 design space in the figure's colour.
+template <typename Draw>
+QImage in_design_space(int size, const QColor& figure, Draw draw) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(figure);
+    draw(p);
+    return image;
+}
+
 }  // namespace
 
 QImage draw_pet_rest_frame(const QString& animal, int frame, int frames, int size, const QColor& figure,
                            const QColor& eye) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(figure);
     const double t = frame / static_cast<double>(frames);
-    if (animal == QLatin1String("cat"))
-        draw_sitting_cat(p, t, eye);
-    else if (animal == QLatin1String("horse"))
-        draw_standing_horse(p, t, eye);
-    else
-        draw_perched_parrot(p, t, eye);
-    return image;
+    return in_design_space(size, figure, [&](QPainter& p) {
+        if (animal == QLatin1String("cat"))
+            draw_sitting_cat(p, t, eye);
+        else if (animal == QLatin1String("horse"))
+            draw_standing_horse(p, t, eye);
+        else
+            draw_perched_parrot(p, t, eye);
+    });
 }
 
 QImage draw_example_pet_frame(int frame, int frames, int size, const QColor& figure) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(figure);
     // Up and down on a parabola, squashed where it meets the ground.
     const double t = frame / static_cast<double>(frames);
     const double height = 4 * t * (1 - t);  // 0 on the ground, 1 at the top
     const double squash = height < 0.15 ? 1 - (0.15 - height) * 2 : 1.0;
     const double w = 24 / squash, h = 24 * squash;
-    p.drawEllipse(QRectF(32 - w / 2, 60 - h - 34 * height, w, h));
-    return image;
+    return in_design_space(size, figure,
+                           [&](QPainter& p) { p.drawEllipse(QRectF(32 - w / 2, 60 - h - 34 * height, w, h)); });
 }
 
 QImage draw_pet_frame(const QString& animal, int frame, int frames, int size, const QColor& figure,
                       const QColor& eye) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(figure);
     const double t = frame / static_cast<double>(frames);
-    if (animal == QLatin1String("cat"))
-        draw_cat(p, t);
-    else if (animal == QLatin1String("horse"))
-        draw_horse(p, t);
-    else
-        draw_parrot(p, t);
-    draw_eye(p, animal, t, eye);
-    return image;
+    return in_design_space(size, figure, [&](QPainter& p) {
+        if (animal == QLatin1String("cat"))
+            draw_cat(p, t);
+        else if (animal == QLatin1String("horse"))
+            draw_horse(p, t);
+        else
+            draw_parrot(p, t);
+        draw_eye(p, animal, t, eye);
+    });
 }
