@@ -18,6 +18,7 @@ using namespace lumistrip;
 
 namespace {
 
+constexpr double PI = 3.14159265358979323846;
 constexpr int RATE = 48000;
 constexpr int FRAMES = 1024;  // one block, stereo
 constexpr int BARS = 64;
@@ -32,7 +33,7 @@ std::vector<std::int16_t> block(double dbfs, long& phase, double noise_dbfs = -9
     const double noise = noise_dbfs < -200 ? 0.0 : 32767.0 * std::pow(10.0, noise_dbfs / 20.0);
     std::vector<std::int16_t> samples(2 * FRAMES);
     for (int i = 0; i < FRAMES; ++i, ++phase) {
-        const double v = amplitude * std::sin(2.0 * M_PI * 1000.0 * phase / RATE) + noise * gauss(random);
+        const double v = amplitude * std::sin(2.0 * PI * 1000.0 * phase / RATE) + noise * gauss(random);
         const auto s = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
         samples[2 * i] = samples[2 * i + 1] = s;
     }
