@@ -38,6 +38,8 @@ public:
 
     // The animals beside the program and the user's own pets, read afresh.
     void load_all_frames();
+    // The user's own pets read afresh; the animals beside the program stay.
+    void load_own_pets();
     // Every pet there is: ANIMALS, then the user's own in name order.
     QStringList animals() const;
     QString get_current_theme() const;
@@ -72,7 +74,6 @@ public:
     std::unique_ptr<QTimer> timer;
 
 private:
-    void load_own_pets();
     std::unique_ptr<CpuSampler> system_sampler_;
     bool resting_ = false;
     bool showing_idle_ = false;  // the last frame given was a resting one

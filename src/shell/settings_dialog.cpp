@@ -298,7 +298,7 @@ QWidget* SettingsDialog::build_pet_tab() {
 
     pet_animal_combo = new QComboBox;
     // Pets added to the folder since the last look are offered too.
-    pet_manager.load_all_frames();
+    pet_manager.load_own_pets();
     // The animals that come with the program show capitalised and match the
     // stored name in any letter case; the user's own show and match their
     // folder's name as it is. Each item holds the name to store.

@@ -163,21 +163,14 @@ public:
 
     void wake() noexcept override {
         woken_ = true;
-        std::lock_guard<std::mutex> guard(loop_mutex_);
-        if (!loop_) return;
-        api_.mainloop_lock(loop_);
-        api_.mainloop_signal(loop_, 0);
-        api_.mainloop_unlock(loop_);
+        signal_loop();
     }
 
     void interrupt() noexcept override {
         interrupted_ = true;
-        std::lock_guard<std::mutex> guard(loop_mutex_);
-        if (!loop_) return;
-        api_.mainloop_lock(loop_);
-        api_.mainloop_signal(loop_, 0);
-        api_.mainloop_unlock(loop_);
+        signal_loop();
     }
+
 
     void open_library() override {
         if (!api_.missing.empty()) throw CaptureError(api_.missing + " not found");
@@ -307,6 +300,15 @@ public:
     }
 
 private:
+    // Rouses a read waiting on the main loop, so that it looks at the flags.
+    void signal_loop() noexcept {
+        std::lock_guard<std::mutex> guard(loop_mutex_);
+        if (!loop_) return;
+        api_.mainloop_lock(loop_);
+        api_.mainloop_signal(loop_, 0);
+        api_.mainloop_unlock(loop_);
+    }
+
     // Holds the loop's lock: the loop's thread runs the callbacks with it held.
     class Locked {
     public:
