@@ -111,8 +111,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so only recommended: libpulse for the visualizer, which
 # is off without it, Qt's further image readers for pictures such as WebP,
-# and Qt's Wayland platform (without it the settings window and the menu go
-# through XWayland; the strip needs neither).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, qt5-image-formats-plugins, qtwayland5")
+# Qt's Wayland platform (without it the settings window and the menu go
+# through XWayland; the strip needs neither), and Qt's translations of its own
+# dialogs (the program's texts are inside it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, qt5-image-formats-plugins, qtwayland5, qttranslations5-l10n")
 
 include(CPack)

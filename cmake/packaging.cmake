@@ -22,6 +22,15 @@ install(FILES $<TARGET_FILE:Qt5::QGifPlugin> $<TARGET_FILE:Qt5::QJpegPlugin> $<T
         DESTINATION imageformats)
 install(FILES $<TARGET_FILE:Qt5::QWindowsVistaStylePlugin> DESTINATION styles)
 
+# Qt's own translations, for its dialogs in each language the program speaks:
+# Debian's qttranslations5-l10n, the same Qt release as the DLLs.
+foreach(ts ${LUMISTRIP_TS_FILES})
+  string(REGEX REPLACE "^.*lumistrip_(.*)\\.ts$" "\\1" language ${ts})
+  find_file(LUMISTRIP_QTBASE_QM_${language} qtbase_${language}.qm PATHS /usr/share/qt5/translations
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  install(FILES ${LUMISTRIP_QTBASE_QM_${language}} DESTINATION translations)
+endforeach()
+
 # FFTW is linked; PortAudio is loaded at run time by its file name.
 install(FILES $<TARGET_FILE:FFTW3::fftw3> DESTINATION .)
 find_file(LUMISTRIP_PORTAUDIO_DLL NAMES libportaudio-2.dll portaudio.dll PATH_SUFFIXES bin REQUIRED)

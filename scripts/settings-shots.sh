@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Screenshots of the settings window for the README: the real program on the
 # headless test desktop, "Settings" picked from its tray menu with xdotool,
-# then one picture of each tab. Writes docs/settings/<tab>.png.
+# then one picture of each tab. Writes docs/settings/<tab>.png, or with a
+# language docs/settings/<language>/<tab>.png.
 # usage: scripts/settings-shots.sh [PATH/TO/lumistrip]
 #   LUMISTRIP_TEST_DISPLAY  the display to use (default :99)
+#   LUMISTRIP_SHOT_LANGUAGE  the window's language, as stored ("de", "ja", ...)
 # Needs the test packages (scripts/setup.sh --test). The Visualizer tab shows
 # when libpulse can be loaded; no sound server is needed for the pictures.
 set -euo pipefail
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 app=$(lumistrip_program "${1:-}")
-out=$root/docs/settings
+language=${LUMISTRIP_SHOT_LANGUAGE:-}
+out=$root/docs/settings${language:+/$language}
 mkdir -p "$out"
 start_desktop
 
 export APPDATA=$work/appdata
 mkdir -p "$APPDATA/Lumistrip"
 # No forced theme: the shots must not depend on the store of an earlier run.
-echo '{"force_dark_mode": false}' >"$APPDATA/Lumistrip/config.json"
+echo "{\"force_dark_mode\": false, \"language\": \"$language\"}" >"$APPDATA/Lumistrip/config.json"
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -57,7 +60,7 @@ for x in $(seq 15 12 $((ww - 10))); do
   [ "$page" = "$last" ] && continue
   last=$page
   cp "$work/tab.png" "$out/${tabs[$i]}.png"
-  note "${tabs[$i]}: docs/settings/${tabs[$i]}.png"
+  note "${tabs[$i]}: $out/${tabs[$i]}.png"
   i=$((i + 1))
 done
 [ "$i" -eq "${#tabs[@]}" ] || fail "found $i of ${#tabs[@]} tabs"

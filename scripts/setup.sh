@@ -17,6 +17,9 @@ packages=(
   # the strip as a Wayland layer surface: libwayland-client, wayland-scanner
   # and the wlr-layer-shell protocol's XML (carried by this package in Debian 12)
   libwayland-dev libwayland-bin librust-wayland-protocols-dev
+  # Qt Linguist's lupdate and lrelease for the translations, and Qt's own
+  # translations for its dialogs (shipped in the Windows package too)
+  qttools5-dev-tools qttranslations5-l10n
 )
 windows=(g++-mingw-w64-x86-64-posix libgtest-dev dpkg-dev nsis zip unzip)
 # CPack's Debian package: dpkg-shlibdeps works out its Depends, file finds the
@@ -45,6 +48,9 @@ if [ "${1:-}" = "--test" ]; then
     pulseaudio pulseaudio-utils sox
     # img2webp, which makes the animated WebP the picture tests play
     webp
+    # the German menu read off the test desktop, and fonts with every
+    # translation's letters for the tests that measure the window's texts
+    tesseract-ocr tesseract-ocr-deu fonts-wqy-microhei
     # a session bus of the tests' own, for the desktop portal's stand-in
     dbus-daemon
     # a headless Wayland compositor with its bar, and its screenshots; Qt's

@@ -27,11 +27,21 @@ enum class Animal { Cat, Parrot, Horse };
 enum class PanelEdgeChoice { Automatic, Bottom, Top, Left, Right };
 
 // The stored names, in the order the settings window offers them; an
-// enumerator's value is its index here.
-inline constexpr std::array<const char*, 5> DISPLAY_MODE_NAMES{"Stretch", "Fit", "Tile", "Mirror", "Seamless"};
-inline constexpr std::array<const char*, 7> VIZ_THEME_NAMES{"Default", "Gradient", "Step", "Dots",
-                                                            "Wave",    "Mirror",   "RGB Cycle"};
-inline constexpr std::array<const char*, 5> PANEL_EDGE_NAMES{"Automatic", "Bottom", "Top", "Left", "Right"};
+// enumerator's value is its index here. The window shows each translated in
+// the context "Choices"; the file keeps the English name.
+inline constexpr std::array<const char*, 5> DISPLAY_MODE_NAMES{
+    QT_TRANSLATE_NOOP("Choices", "Stretch"), QT_TRANSLATE_NOOP("Choices", "Fit"),
+    QT_TRANSLATE_NOOP("Choices", "Tile"),    QT_TRANSLATE_NOOP("Choices", "Mirror"),
+    QT_TRANSLATE_NOOP("Choices", "Seamless")};
+inline constexpr std::array<const char*, 7> VIZ_THEME_NAMES{
+    QT_TRANSLATE_NOOP("Choices", "Default"), QT_TRANSLATE_NOOP("Choices", "Gradient"),
+    QT_TRANSLATE_NOOP("Choices", "Step"),    QT_TRANSLATE_NOOP("Choices", "Dots"),
+    QT_TRANSLATE_NOOP("Choices", "Wave"),    QT_TRANSLATE_NOOP("Choices", "Mirror"),
+    QT_TRANSLATE_NOOP("Choices", "RGB Cycle")};
+inline constexpr std::array<const char*, 5> PANEL_EDGE_NAMES{
+    QT_TRANSLATE_NOOP("Choices", "Automatic"), QT_TRANSLATE_NOOP("Choices", "Bottom"),
+    QT_TRANSLATE_NOOP("Choices", "Top"),       QT_TRANSLATE_NOOP("Choices", "Left"),
+    QT_TRANSLATE_NOOP("Choices", "Right")};
 static_assert(ANIMALS.size() == 3, "one Animal per entry of ANIMALS");
 
 namespace key {
@@ -151,6 +161,9 @@ inline constexpr key::Choice<PanelEdgeChoice, 5> panel_edge{"panel_edge", &PANEL
 // The bars' gain follows the music (visualizer/auto_gain.h); off, the
 // Sensitivity slider's fixed divisor as before.
 inline constexpr key::Bool viz_auto_sensitivity{"viz_auto_sensitivity", true};
+// The language of the menu and the window: a code of shell/translations.h's
+// LANGUAGES, or "" for the system's.
+inline constexpr key::Text language{"language", ""};
 }  // namespace keys
 
 // Every key, in the file's order: DEFAULT_CONFIG is made from this list.

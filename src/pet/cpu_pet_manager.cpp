@@ -6,6 +6,7 @@
 #include "winsys/theme_manager.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -111,7 +112,7 @@ int pet_interval_for_load(double smoothed_percent) {
 }
 
 QString pet_load_text(double smoothed_percent) {
-    return QStringLiteral("CPU %1 %").arg(std::lround(std::clamp(smoothed_percent, 0.0, 100.0)));
+    return QCoreApplication::translate("CpuPetManager", "CPU %1 %").arg(std::lround(std::clamp(smoothed_percent, 0.0, 100.0)));
 }
 
 CpuPetManager::CpuPetManager(Config& config, std::function<double()> sampler)

@@ -4,6 +4,7 @@
 #include "pet/cpu_pet_manager.h"
 #include "shell/fit_text_button.h"
 #include "shell/platform_texts.h"
+#include "shell/translations.h"
 #include "visualizer/audio_capture.h"
 #include "winsys/autostart.h"
 #include "winsys/theme_manager.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -37,10 +39,11 @@ namespace lumistrip {
 
 namespace {
 
+// The stored names, shown in the user's language.
 template <std::size_t N>
 QStringList item_texts(const std::array<const char*, N>& names) {
     QStringList texts;
-    for (const char* name : names) texts << QString::fromUtf8(name);
+    for (const char* name : names) texts << QCoreApplication::translate("Choices", name);
     return texts;
 }
 
@@ -73,6 +76,11 @@ QFormLayout* make_form(QWidget* page, int left, int top, int right, int bottom) 
 
 QString capitalised(const QString& name) { return name.left(1).toUpper() + name.mid(1).toLower(); }
 
+// The animals that come with the program, as the Animal box names them.
+[[maybe_unused]] constexpr const char* ANIMAL_CAPTIONS[] = {
+    QT_TRANSLATE_NOOP("Choices", "Cat"), QT_TRANSLATE_NOOP("Choices", "Parrot"), QT_TRANSLATE_NOOP("Choices", "Horse")};
+static_assert(std::size(ANIMAL_CAPTIONS) == ANIMALS.size(), "a caption per animal");
+
 // Qt's size hints for a tab widget leave out the padding that the style sheet
 // gives its pane (10 px on every side), so the tallest tab would be squeezed
 // until its rows overlap. This one asks for the room.
@@ -88,7 +96,7 @@ private:
 }  // namespace
 
 QString tutorial_text() {
-    return QStringLiteral(
+    return QCoreApplication::translate("lumistrip::SettingsDialog",
         "<h3>Welcome to Lumistrip!</h3><b>Display Tab:</b><br>"
         "&bull; <b>Choose Background:</b> Select a GIF or image for your taskbar.<br>"
         "&bull; <b>Mode:</b> Control how the image is displayed (stretch, fit, tile).<br>"
@@ -109,7 +117,7 @@ QString tutorial_text() {
 }
 
 QString file_label_text(const QString& path) {
-    if (path.isEmpty()) return QStringLiteral("None");
+    if (path.isEmpty()) return QCoreApplication::translate("lumistrip::SettingsDialog", "None");
     const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
@@ -132,8 +140,9 @@ int percent_of(double fraction) {
 
 SettingsDialog::SettingsDialog(Settings& settings_, CpuPetManager& pet_manager_)
     : ask_file([](QWidget* parent) {
-          return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image or Animation"), QString(),
-                                              QStringLiteral("Image Files (*.gif *.apng *.png *.jpeg *.jpg *.webp)"));
+          return QFileDialog::getOpenFileName(
+              parent, tr("Choose Image or Animation"), QString(),
+              tr("Image Files") + QStringLiteral(" (*.gif *.apng *.png *.jpeg *.jpg *.webp)"));
       }),
       ask_colour([](const QColor& initial) { return QColorDialog::getColor(initial); }),
       settings(settings_),
@@ -159,11 +168,11 @@ void SettingsDialog::init_ui() {
     // Every tab in sight: the window grows to the tab bar instead of hiding
     // tabs behind scroll arrows.
     tabs->setUsesScrollButtons(false);
-    tabs->addTab(build_display_tab(), QStringLiteral("Display"));
-    if (audio_capture_available) tabs->addTab(build_visualizer_tab(), QStringLiteral("Visualizer"));
-    tabs->addTab(build_pet_tab(), QStringLiteral("Pet"));
-    tabs->addTab(build_system_tab(), QStringLiteral("System"));
-    tabs->addTab(build_more_tab(), QStringLiteral("MORE"));
+    tabs->addTab(build_display_tab(), tr("Display"));
+    if (audio_capture_available) tabs->addTab(build_visualizer_tab(), tr("Visualizer"));
+    tabs->addTab(build_pet_tab(), tr("Pet"));
+    tabs->addTab(build_system_tab(), tr("System"));
+    tabs->addTab(build_more_tab(), tr("MORE"));
     main_layout->addWidget(tabs);
     // The hidden tabs too, so their style-sheet sizes count in the hints.
     ensurePolished();
@@ -180,7 +189,7 @@ QWidget* SettingsDialog::build_title_bar() {
     titleBar->setObjectName(QStringLiteral("titleBar"));
     auto* row = new QHBoxLayout(titleBar);
     row->setContentsMargins(10, 0, 0, 0);
-    row->addWidget(new QLabel(QString::fromUtf8(APP_NAME) + QStringLiteral(" Settings")));
+    row->addWidget(new QLabel(tr("%1 Settings").arg(QString::fromUtf8(APP_NAME))));
     row->addStretch();
 
     struct TitleButton {
@@ -207,7 +216,7 @@ QWidget* SettingsDialog::build_display_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
 
-    btn_choose = new FitTextButton(QStringLiteral("Choose Background"));
+    btn_choose = new FitTextButton(tr("Choose Background"));
     btn_choose->setObjectName(QStringLiteral("yellowButton"));
     file_label = new QLabel(file_label_text(settings.get(keys::file_path)));
     file_label->setWordWrap(true);
@@ -225,30 +234,30 @@ QWidget* SettingsDialog::build_display_tab() {
     mode_combo = new QComboBox;
     mode_combo->addItems(item_texts(DISPLAY_MODE_NAMES));
     select_stored(mode_combo, settings.config(), keys::display_mode);
-    form->addRow(QStringLiteral("Mode:"), mode_combo);
+    form->addRow(tr("Mode:"), mode_combo);
 
     if (wayland_session()) {
         edge_combo = new QComboBox;
         edge_combo->addItems(item_texts(PANEL_EDGE_NAMES));
         select_stored(edge_combo, settings.config(), keys::panel_edge);
-        form->addRow(QStringLiteral("Panel edge:"), edge_combo);
+        form->addRow(tr("Panel edge:"), edge_combo);
         connect(edge_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
             if (index >= 0) settings.set(keys::panel_edge, static_cast<PanelEdgeChoice>(index));
         });
     }
 
     opacity = make_slider(10, 90, std::min(90, percent_of(settings.get(keys::opacity))));
-    form->addRow(QStringLiteral("Opacity (Max 90%):"), opacity);
+    form->addRow(tr("Opacity (Max 90%):"), opacity);
     bg_x_slider = make_slider(0, 100, settings.get(keys::bg_x_offset));
-    form->addRow(QStringLiteral("Background X Offset:"), bg_x_slider);
+    form->addRow(tr("Background X Offset:"), bg_x_slider);
     bg_y_slider = make_slider(0, 100, settings.get(keys::bg_y_offset));
-    form->addRow(QStringLiteral("Background Y Offset:"), bg_y_slider);
+    form->addRow(tr("Background Y Offset:"), bg_y_slider);
 
-    auto* note = new QLabel(QStringLiteral("(Offsets are for 'Fit' mode only)"));
+    auto* note = new QLabel(tr("(Offsets are for 'Fit' mode only)"));
     note->setObjectName(QStringLiteral("clarificationLabel"));
     form->addRow(new QLabel(QString()), note);
 
-    glass = make_check(QStringLiteral("Enable Glass Effect"), settings.get(keys::enable_glass_effect));
+    glass = make_check(tr("Enable Glass Effect"), settings.get(keys::enable_glass_effect));
     form->addRow(glass);
     return page;
 }
@@ -256,36 +265,36 @@ QWidget* SettingsDialog::build_display_tab() {
 QWidget* SettingsDialog::build_visualizer_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 10, 10, 10);
-    form->addRow(new QLabel(QStringLiteral("Visualizer:")));
+    form->addRow(new QLabel(tr("Visualizer:")));
 
-    viz_enabled = make_check(QStringLiteral("Enable Visualizer"), settings.get(keys::viz_enabled));
+    viz_enabled = make_check(tr("Enable Visualizer"), settings.get(keys::viz_enabled));
     form->addRow(viz_enabled);
 
     viz_theme_combo = new QComboBox;
     viz_theme_combo->addItems(item_texts(VIZ_THEME_NAMES));
     select_stored(viz_theme_combo, settings.config(), keys::viz_theme);
-    form->addRow(QStringLiteral("Theme:"), viz_theme_combo);
+    form->addRow(tr("Theme:"), viz_theme_combo);
 
-    viz_color_btn = new FitTextButton(QStringLiteral("Choose Color"));
+    viz_color_btn = new FitTextButton(tr("Choose Color"));
     viz_color_btn->setObjectName(QStringLiteral("greenButton"));
     form->addRow(viz_color_btn);
 
     viz_opacity_slider = make_slider(0, 100, percent_of(settings.get(keys::viz_opacity)));
-    form->addRow(QStringLiteral("Viz Opacity:"), viz_opacity_slider);
+    form->addRow(tr("Viz Opacity:"), viz_opacity_slider);
     viz_sensitivity = make_slider(1, 100, settings.get(keys::viz_sensitivity));
-    viz_auto_sensitivity = make_check(QStringLiteral("Auto"), settings.get(keys::viz_auto_sensitivity));
+    viz_auto_sensitivity = make_check(tr("Auto"), settings.get(keys::viz_auto_sensitivity));
     // The slider only sets where the automatic gain starts: nothing to move.
     viz_sensitivity->setEnabled(!viz_auto_sensitivity->isChecked());
     auto* sensitivity_row = new QHBoxLayout;
     sensitivity_row->addWidget(viz_sensitivity, 1);
     sensitivity_row->addWidget(viz_auto_sensitivity);
-    form->addRow(QStringLiteral("Sensitivity:"), sensitivity_row);
+    form->addRow(tr("Sensitivity:"), sensitivity_row);
     viz_position = make_slider(0, 100, settings.get(keys::viz_position));
-    form->addRow(QStringLiteral("Position:"), viz_position);
+    form->addRow(tr("Position:"), viz_position);
     viz_width = make_slider(1, 100, settings.get(keys::viz_width));
-    form->addRow(QStringLiteral("Width:"), viz_width);
+    form->addRow(tr("Width:"), viz_width);
     viz_height_slider = make_slider(1, 100, settings.get(keys::viz_height));
-    form->addRow(QStringLiteral("Height:"), viz_height_slider);
+    form->addRow(tr("Height:"), viz_height_slider);
     return page;
 }
 
@@ -293,7 +302,7 @@ QWidget* SettingsDialog::build_pet_tab() {
     auto* page = new QWidget;
     QFormLayout* form = make_form(page, 10, 20, 10, 10);
 
-    pet_enabled = make_check(QStringLiteral("Enable Pet"), settings.get(keys::pet_enabled));
+    pet_enabled = make_check(tr("Enable Pet"), settings.get(keys::pet_enabled));
     form->addRow(pet_enabled);
 
     pet_animal_combo = new QComboBox;
@@ -308,24 +317,25 @@ QWidget* SettingsDialog::build_pet_tab() {
         const bool own = pet_manager.own_animals.contains(animal);
         if (own ? stored == animal : stored.compare(animal, Qt::CaseInsensitive) == 0)
             current = pet_animal_combo->count();
-        pet_animal_combo->addItem(own ? animal : capitalised(animal), animal);
+        pet_animal_combo->addItem(
+            own ? animal : QCoreApplication::translate("Choices", capitalised(animal).toUtf8().constData()), animal);
     }
     pet_animal_combo->setCurrentIndex(current);
-    pets_folder_btn = new FitTextButton(QStringLiteral("Open pets folder"));
+    pets_folder_btn = new FitTextButton(tr("Open pets folder"));
     auto* animal_row = new QHBoxLayout;
     // At the top, where the form puts the row's label; the button is taller.
     animal_row->addWidget(pet_animal_combo, 1, Qt::AlignTop);
     animal_row->addWidget(pets_folder_btn);
-    form->addRow(QStringLiteral("Animal:"), animal_row);
+    form->addRow(tr("Animal:"), animal_row);
 
-    pet_tint_enabled = make_check(QStringLiteral("Enable Pet Tint"), settings.get(keys::pet_tint_enabled));
+    pet_tint_enabled = make_check(tr("Enable Pet Tint"), settings.get(keys::pet_tint_enabled));
     form->addRow(pet_tint_enabled);
 
-    pet_tint_btn = new FitTextButton(QStringLiteral("Choose Pet Tint"));
+    pet_tint_btn = new FitTextButton(tr("Choose Pet Tint"));
     form->addRow(pet_tint_btn);
 
     pet_tint_opacity_slider = make_slider(0, 100, settings.get(keys::pet_tint_opacity));
-    form->addRow(QStringLiteral("Tint Opacity:"), pet_tint_opacity_slider);
+    form->addRow(tr("Tint Opacity:"), pet_tint_opacity_slider);
     return page;
 }
 
@@ -337,15 +347,23 @@ QWidget* SettingsDialog::build_system_tab() {
     // What will happen at the next sign-in, whoever changed the entry since.
     start = make_check(sign_in_caption(), start_with_windows_active());
     form->addRow(start);
-    enabled = make_check(QStringLiteral("Enable Overlay"), settings.get(keys::overlay_enabled));
+    enabled = make_check(tr("Enable Overlay"), settings.get(keys::overlay_enabled));
     form->addRow(enabled);
+    language_combo = new QComboBox;
+    language_combo->addItem(tr("System default"), QString());
+    const QString language = settings.get(keys::language);
+    for (const Language& l : LANGUAGES) {
+        language_combo->addItem(QString::fromUtf8(l.own_name), QString::fromLatin1(l.code));
+        if (language == QLatin1String(l.code)) language_combo->setCurrentIndex(language_combo->count() - 1);
+    }
+    form->addRow(tr("Language:"), language_combo);
     strip_problem = new QLabel;
     strip_problem->setObjectName(QStringLiteral("stripProblem"));
     strip_problem->setWordWrap(true);
     strip_problem->hide();
     form->addRow(strip_problem);
     // Only where there is no tray to hold the menu's "Exit".
-    exit_btn = new FitTextButton(QStringLiteral("Exit"));
+    exit_btn = new FitTextButton(tr("Exit"));
     exit_btn->hide();
     form->addRow(exit_btn);
     return page;
@@ -355,7 +373,7 @@ QWidget* SettingsDialog::build_more_tab() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->addStretch();
-    website_btn = new FitTextButton(QStringLiteral("Visit ") + QStringLiteral(LUMISTRIP_WEBSITE_NAME));
+    website_btn = new FitTextButton(tr("Visit %1").arg(QStringLiteral(LUMISTRIP_WEBSITE_NAME)));
     website_btn->setObjectName(QStringLiteral("yellowButton"));
     column->addWidget(website_btn);
     column->addStretch();
@@ -401,6 +419,9 @@ void SettingsDialog::connect_handlers() {
     connect(dark, &QCheckBox::stateChanged, this, &SettingsDialog::on_dark_mode_changed);
     connect(start, &QCheckBox::stateChanged, this, &SettingsDialog::on_start_changed);
     connect(enabled, &QCheckBox::stateChanged, this, &SettingsDialog::on_enabled_changed);
+    connect(language_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index >= 0) settings.set(keys::language, language_combo->itemData(index).toString());
+    });
 
     connect(website_btn, &QPushButton::clicked, this, [this] { open_website(); });
 
@@ -455,7 +476,7 @@ void SettingsDialog::mouseMoveEvent(QMouseEvent* event) {
 
 void SettingsDialog::show_tutorial() {
     QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("How to Use Lumistrip"));
+    box.setWindowTitle(tr("How to Use Lumistrip"));
     box.setTextFormat(Qt::RichText);
     box.setText(tutorial_text());
     box.exec();

@@ -116,6 +116,9 @@ public:
     QCheckBox* dark = nullptr;
     QCheckBox* start = nullptr;
     QCheckBox* enabled = nullptr;
+    // "System default", then each language by its own name; the item's data
+    // is the code stored under "language".
+    QComboBox* language_combo = nullptr;
     QLabel* strip_problem = nullptr;   // hidden while the strip can be shown
     FitTextButton* exit_btn = nullptr;  // hidden while a tray holds the menu
     // MORE

@@ -22,7 +22,11 @@ struct DesktopSession {
     static DesktopSession current();
 };
 
-// The words for `problem`, or "" for none.
-QString strip_problem_text(StripProblem problem, const DesktopSession& session);
+enum class Wording { translated, english };
+
+// The words for `problem`, or "" for none: in the user's language, or in
+// English for standard output.
+QString strip_problem_text(StripProblem problem, const DesktopSession& session,
+                           Wording wording = Wording::translated);
 
 }  // namespace lumistrip

@@ -9,6 +9,7 @@
 #include "shell/single_instance.h"
 #include "shell/strip_notice.h"
 #include "shell/style.h"
+#include "shell/translations.h"
 #include "visualizer/audio_capture.h"
 #include "visualizer/audio_processor.h"
 #include "winsys/close_target.h"
@@ -16,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QSessionManager>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +56,9 @@ TrayApp::TrayApp(int& argc, char** argv) {
     if (std::find(defaulted.begin(), defaulted.end(), keys::force_dark_mode.name) != defaulted.end())
         if (const std::optional<bool> dark = desktop_prefers_dark()) cfg.set(keys::force_dark_mode.name, *dark);
     settings = std::make_unique<Settings>(cfg);
+    // Before the first text is made.
+    translations = std::make_unique<Translations>();
+    translations->apply(settings->get(keys::language));
     if (settings->get(keys::force_dark_mode))
         theme_manager.apply_dark_mode();
     else
@@ -138,31 +144,59 @@ void TrayApp::setup_font() {
 void TrayApp::build_menu() {
     menu = std::make_unique<QMenu>();
 
-    toggle_overlay_action = menu->addAction(QStringLiteral("Enable Overlay"));
+    toggle_overlay_action = menu->addAction(QString());
     toggle_overlay_action->setCheckable(true);
     toggle_overlay_action->setChecked(settings->get(keys::overlay_enabled));
     QObject::connect(toggle_overlay_action, &QAction::triggered, [this] { toggle_overlay(); });
 
     if (audio_capture_available) {
-        toggle_viz_action = menu->addAction(QStringLiteral("Enable Visualizer"));
+        toggle_viz_action = menu->addAction(QString());
         toggle_viz_action->setCheckable(true);
         toggle_viz_action->setChecked(settings->get(keys::viz_enabled));
         QObject::connect(toggle_viz_action, &QAction::triggered, [this] { toggle_visualizer(); });
     }
 
-    toggle_pet_action = menu->addAction(QStringLiteral("Enable CPU Pet"));
+    toggle_pet_action = menu->addAction(QString());
     toggle_pet_action->setCheckable(true);
     toggle_pet_action->setChecked(settings->get(keys::pet_enabled));
     QObject::connect(toggle_pet_action, &QAction::triggered, [this] { toggle_pet(); });
 
-    QAction* settings_action = menu->addAction(QStringLiteral("Settings"));
+    settings_action = menu->addAction(QString());
     QObject::connect(settings_action, &QAction::triggered, [this] { open_settings(); });
 
     menu->addSeparator();
-    QAction* exit_action = menu->addAction(QStringLiteral("Exit"));
+    exit_action = menu->addAction(QString());
     QObject::connect(exit_action, &QAction::triggered, [this] { exit(); });
 
+    translate_menu();
     tray->setContextMenu(menu.get());
+}
+
+void TrayApp::translate_menu() {
+    toggle_overlay_action->setText(QCoreApplication::translate("TrayApp", "Enable Overlay"));
+    if (toggle_viz_action) toggle_viz_action->setText(QCoreApplication::translate("TrayApp", "Enable Visualizer"));
+    toggle_pet_action->setText(QCoreApplication::translate("TrayApp", "Enable CPU Pet"));
+    settings_action->setText(QCoreApplication::translate("TrayApp", "Settings"));
+    exit_action->setText(QCoreApplication::translate("TrayApp", "Exit"));
+}
+
+void TrayApp::change_language() {
+    translations->apply(settings->get(keys::language));
+    translate_menu();
+    if (pet_timer->isActive()) tray->setToolTip(pet_load_text(pet_manager->_cpu_smooth));
+    if (!settings_dialog || !settings_dialog->isVisible()) return;
+    // Made anew rather than closed: closing would start or stop the
+    // visualizer and the pet, which waits for the user's own close.
+    const QPoint where = settings_dialog->pos();
+    const int tab = settings_dialog->tabs->currentIndex();
+    settings_dialog->save_pending();
+    settings_dialog->hide();
+    // Not deleted at once: the old window's language box is still inside
+    // the handler that brought us here.
+    settings_dialog.release()->deleteLater();
+    open_settings();
+    settings_dialog->move(where);
+    settings_dialog->tabs->setCurrentIndex(tab);
 }
 
 void TrayApp::follow_settings() {
@@ -176,6 +210,9 @@ void TrayApp::follow_settings() {
     follow(keys::overlay_enabled, toggle_overlay_action);
     follow(keys::viz_enabled, toggle_viz_action);
     follow(keys::pet_enabled, toggle_pet_action);
+    QObject::connect(settings.get(), &Settings::changed, menu.get(), [this](const QString& name) {
+        if (name == QLatin1String(keys::language.name)) change_language();
+    });
 }
 
 void TrayApp::toggle_overlay() {
@@ -252,7 +289,8 @@ void TrayApp::tell_strip_problem() {
     const QString text = strip_problem_text(problem, DesktopSession::current());
     if (settings_dialog) settings_dialog->show_strip_problem(text);
     if (problem == StripProblem::none || !told_.insert(static_cast<int>(problem)).second) return;
-    std::cout << "No strip: " << text.toStdString() << std::endl;
+    std::cout << "No strip: "
+              << strip_problem_text(problem, DesktopSession::current(), Wording::english).toStdString() << std::endl;
     if (without_tray_)
         open_settings();
     else if (tray->isVisible() && tray_available() && QSystemTrayIcon::supportsMessages())

@@ -30,6 +30,7 @@ class SingleInstance;
 class SettingsDialog;
 class TaskbarOverlay;
 class TaskbarOverlays;
+class Translations;
 
 class TrayApp {
 public:
@@ -44,6 +45,12 @@ public:
     // line on standard output how that went.
     void setup_font();
     void build_menu();
+    // Sets the menu's texts in the language in use.
+    void translate_menu();
+    // The language chosen in the settings window, at once: the menu, the
+    // tooltip and an open settings window (made anew, where it was, on the
+    // same tab) speak it.
+    void change_language();
     void toggle_overlay();
     // Starts or stops the worker and the pet so that they match viz_enabled
     // and pet_enabled.
@@ -84,6 +91,7 @@ public:
     std::unique_ptr<SingleInstance> instance;
     Config cfg;
     std::unique_ptr<Settings> settings;  // every change of cfg goes through it
+    std::unique_ptr<Translations> translations;
     // One overlay per taskbar; `overlay` is the primary taskbar's, which
     // is always there.
     std::unique_ptr<TaskbarOverlays> overlays;
@@ -96,6 +104,8 @@ public:
     QAction* toggle_overlay_action = nullptr;  // the actions are owned by `menu`
     QAction* toggle_viz_action = nullptr;      // only with audio capture
     QAction* toggle_pet_action = nullptr;
+    QAction* settings_action = nullptr;
+    QAction* exit_action = nullptr;
     std::unique_ptr<QTimer> pet_timer;
     std::unique_ptr<AudioProcessor> audio_processor;  // only with audio capture
     std::unique_ptr<EndRequests> end_requests;  // signals to end, on Linux

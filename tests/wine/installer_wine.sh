@@ -88,7 +88,7 @@ note "silent install"
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed"
 [ -f "$install_dir/lumistrip.exe" ] || fail "no $install_dir/lumistrip.exe"
 for f in Qt5Core.dll platforms/qwindows.dll imageformats/qgif.dll imageformats/qjpeg.dll assets/cats.gif pets \
-         icon.png Uninstall.exe licenses/THIRD-PARTY-NOTICES.txt; do
+         icon.png Uninstall.exe licenses/THIRD-PARTY-NOTICES.txt translations/qtbase_de.qm; do
   [ -e "$install_dir/$f" ] || fail "not installed: $f"
 done
 [ -f "$shortcut" ] || fail "no Start-menu entry"
