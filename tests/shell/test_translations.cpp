@@ -195,9 +195,14 @@ private Q_SLOTS:
         // The longest reason for no strip, in the line under "Enable Overlay".
         window.show_strip_problem(strip_problem_text(StripProblem::no_compositor, {}));
 
+        // Qt's own dialogs speak it too (on Windows from the packages' files).
+        const QString qt_text = QCoreApplication::translate("QColorDialog", "Select Color");
         if (language.isEmpty()) {
             QCOMPARE(menu, ENGLISH_MENU);
         } else {
+#ifndef _WIN32
+            if (language != "pseudo") QVERIFY2(qt_text != "Select Color", "Qt's dialogs are not translated");
+#endif
             for (int i = 0; i < menu.size(); ++i)
                 QVERIFY2(menu[i] != ENGLISH_MENU[i], qPrintable(menu[i] + " is English"));
             QVERIFY(window.tabs->tabText(0) != "Display");
