@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Enable Visualizer</source>
-        <translation>Activar espectro</translation>
+        <translation>Activar visualizador</translation>
     </message>
     <message>
         <source>Enable CPU Pet</source>
@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>&lt;h3&gt;Welcome to Lumistrip!&lt;/h3&gt;&lt;b&gt;Display Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Choose Background:&lt;/b&gt; Select a GIF or image for your taskbar.&lt;br&gt;&amp;bull; &lt;b&gt;Mode:&lt;/b&gt; Control how the image is displayed (stretch, fit, tile).&lt;br&gt;&amp;bull; &lt;b&gt;Opacity:&lt;/b&gt; Change the transparency of the background (max 90%).&lt;br&gt;&amp;bull; &lt;b&gt;X/Y Offset:&lt;/b&gt; Pan the image left/right and up/down in &apos;Fit&apos; mode.&lt;br&gt;&lt;br&gt;&lt;b&gt;Visualizer Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Enable Visualizer:&lt;/b&gt; Show an audio visualizer that reacts to system sound.&lt;br&gt;&amp;bull; &lt;b&gt;Height/Width/Position:&lt;/b&gt; Customize the size and location of the visualizer.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pet Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Enable Pet:&lt;/b&gt; Show an animated pet in your system tray that reacts to CPU usage.&lt;br&gt;&amp;bull; &lt;b&gt;Pet Tint &amp; Opacity:&lt;/b&gt; Apply a custom color overlay and control its transparency.&lt;br&gt;&lt;br&gt;&lt;b&gt;System Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1:&lt;/b&gt; Let the app launch automatically when you log in.</source>
-        <translation>&lt;h3&gt;¡Bienvenido a Lumistrip!&lt;/h3&gt;&lt;b&gt;Pestaña Pantalla:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Elegir fondo:&lt;/b&gt; selecciona un GIF o una imagen para la barra de tareas.&lt;br&gt;&amp;bull; &lt;b&gt;Modo:&lt;/b&gt; controla cómo se muestra la imagen (expandir, ajustar, mosaico).&lt;br&gt;&amp;bull; &lt;b&gt;Opacidad:&lt;/b&gt; cambia la transparencia del fondo (máx. 90 %).&lt;br&gt;&amp;bull; &lt;b&gt;Desplazamiento X/Y:&lt;/b&gt; mueve la imagen a izquierda/derecha y arriba/abajo en el modo «Ajustar».&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Espectro:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activar espectro:&lt;/b&gt; muestra un espectro de audio que reacciona al sonido del sistema.&lt;br&gt;&amp;bull; &lt;b&gt;Alto/Ancho/Posición:&lt;/b&gt; personaliza el tamaño y la ubicación del espectro.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Mascota:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activar mascota:&lt;/b&gt; muestra en el área de notificación una mascota animada que reacciona al uso de la CPU.&lt;br&gt;&amp;bull; &lt;b&gt;Tinte y opacidad:&lt;/b&gt; aplica una capa de color personalizada y controla su transparencia.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Sistema:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1:&lt;/b&gt; inicia la aplicación automáticamente al iniciar sesión.</translation>
+        <translation>&lt;h3&gt;¡Bienvenido a Lumistrip!&lt;/h3&gt;&lt;b&gt;Pestaña Pantalla:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Elegir fondo:&lt;/b&gt; selecciona un GIF o una imagen para la barra de tareas.&lt;br&gt;&amp;bull; &lt;b&gt;Modo:&lt;/b&gt; controla cómo se muestra la imagen (expandir, ajustar, mosaico).&lt;br&gt;&amp;bull; &lt;b&gt;Opacidad:&lt;/b&gt; cambia la transparencia del fondo (máx. 90 %).&lt;br&gt;&amp;bull; &lt;b&gt;Desplazamiento X/Y:&lt;/b&gt; mueve la imagen a izquierda/derecha y arriba/abajo en el modo «Ajustar».&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Visualizador:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activar visualizador:&lt;/b&gt; muestra un visualizador de audio que reacciona al sonido del sistema.&lt;br&gt;&amp;bull; &lt;b&gt;Alto/Ancho/Posición:&lt;/b&gt; personaliza el tamaño y la ubicación del visualizador.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Mascota:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activar mascota:&lt;/b&gt; muestra en el área de notificación una mascota animada que reacciona al uso de la CPU.&lt;br&gt;&amp;bull; &lt;b&gt;Tinte y opacidad:&lt;/b&gt; aplica una capa de color personalizada y controla su transparencia.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pestaña Sistema:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1:&lt;/b&gt; inicia la aplicación automáticamente al iniciar sesión.</translation>
     </message>
     <message>
         <source>None</source>
@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>Visualizer</source>
-        <translation>Espectro</translation>
+        <translation>Visualizador</translation>
     </message>
     <message>
         <source>Pet</source>
@@ -225,11 +225,11 @@
     </message>
     <message>
         <source>Visualizer:</source>
-        <translation>Espectro:</translation>
+        <translation>Visualizador:</translation>
     </message>
     <message>
         <source>Enable Visualizer</source>
-        <translation>Activar espectro</translation>
+        <translation>Activar visualizador</translation>
     </message>
     <message>
         <source>Theme:</source>

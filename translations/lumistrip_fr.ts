@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Enable Visualizer</source>
-        <translation>Activer le spectre</translation>
+        <translation>Activer le visualiseur</translation>
     </message>
     <message>
         <source>Enable CPU Pet</source>
@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>&lt;h3&gt;Welcome to Lumistrip!&lt;/h3&gt;&lt;b&gt;Display Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Choose Background:&lt;/b&gt; Select a GIF or image for your taskbar.&lt;br&gt;&amp;bull; &lt;b&gt;Mode:&lt;/b&gt; Control how the image is displayed (stretch, fit, tile).&lt;br&gt;&amp;bull; &lt;b&gt;Opacity:&lt;/b&gt; Change the transparency of the background (max 90%).&lt;br&gt;&amp;bull; &lt;b&gt;X/Y Offset:&lt;/b&gt; Pan the image left/right and up/down in &apos;Fit&apos; mode.&lt;br&gt;&lt;br&gt;&lt;b&gt;Visualizer Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Enable Visualizer:&lt;/b&gt; Show an audio visualizer that reacts to system sound.&lt;br&gt;&amp;bull; &lt;b&gt;Height/Width/Position:&lt;/b&gt; Customize the size and location of the visualizer.&lt;br&gt;&lt;br&gt;&lt;b&gt;Pet Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Enable Pet:&lt;/b&gt; Show an animated pet in your system tray that reacts to CPU usage.&lt;br&gt;&amp;bull; &lt;b&gt;Pet Tint &amp; Opacity:&lt;/b&gt; Apply a custom color overlay and control its transparency.&lt;br&gt;&lt;br&gt;&lt;b&gt;System Tab:&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1:&lt;/b&gt; Let the app launch automatically when you log in.</source>
-        <translation>&lt;h3&gt;Bienvenue dans Lumistrip !&lt;/h3&gt;&lt;b&gt;Onglet Affichage :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Choisir l&apos;arrière-plan :&lt;/b&gt; sélectionne un GIF ou une image pour votre barre des tâches.&lt;br&gt;&amp;bull; &lt;b&gt;Mode :&lt;/b&gt; définit la manière dont l&apos;image est affichée (étirer, ajuster, mosaïque).&lt;br&gt;&amp;bull; &lt;b&gt;Opacité :&lt;/b&gt; modifie la transparence de l&apos;arrière-plan (90 % max.).&lt;br&gt;&amp;bull; &lt;b&gt;Décalage X/Y :&lt;/b&gt; déplace l&apos;image vers la gauche/droite et le haut/bas en mode « Ajuster ».&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Spectre :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activer le spectre :&lt;/b&gt; affiche un spectre audio qui réagit au son du système.&lt;br&gt;&amp;bull; &lt;b&gt;Hauteur/Largeur/Position :&lt;/b&gt; personnalise la taille et l&apos;emplacement du spectre.&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Animal :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activer l&apos;animal :&lt;/b&gt; affiche dans la zone de notification un animal animé qui réagit à l&apos;utilisation du processeur.&lt;br&gt;&amp;bull; &lt;b&gt;Teinte et opacité :&lt;/b&gt; applique une couleur personnalisée par-dessus l&apos;animal et règle sa transparence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Système :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1 :&lt;/b&gt; lance l&apos;application automatiquement à l&apos;ouverture de votre session.</translation>
+        <translation>&lt;h3&gt;Bienvenue dans Lumistrip !&lt;/h3&gt;&lt;b&gt;Onglet Affichage :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Choisir l&apos;arrière-plan :&lt;/b&gt; sélectionne un GIF ou une image pour votre barre des tâches.&lt;br&gt;&amp;bull; &lt;b&gt;Mode :&lt;/b&gt; définit la manière dont l&apos;image est affichée (étirer, ajuster, mosaïque).&lt;br&gt;&amp;bull; &lt;b&gt;Opacité :&lt;/b&gt; modifie la transparence de l&apos;arrière-plan (90 % max.).&lt;br&gt;&amp;bull; &lt;b&gt;Décalage X/Y :&lt;/b&gt; déplace l&apos;image vers la gauche/droite et le haut/bas en mode « Ajuster ».&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Visualiseur :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activer le visualiseur :&lt;/b&gt; affiche un visualiseur audio qui réagit au son du système.&lt;br&gt;&amp;bull; &lt;b&gt;Hauteur/Largeur/Position :&lt;/b&gt; personnalise la taille et l&apos;emplacement du visualiseur.&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Animal :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;Activer l&apos;animal :&lt;/b&gt; affiche dans la zone de notification un animal animé qui réagit à l&apos;utilisation du processeur.&lt;br&gt;&amp;bull; &lt;b&gt;Teinte et opacité :&lt;/b&gt; applique une couleur personnalisée par-dessus l&apos;animal et règle sa transparence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Onglet Système :&lt;/b&gt;&lt;br&gt;&amp;bull; &lt;b&gt;%1 :&lt;/b&gt; lance l&apos;application automatiquement à l&apos;ouverture de votre session.</translation>
     </message>
     <message>
         <source>None</source>
@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>Visualizer</source>
-        <translation>Spectre</translation>
+        <translation>Visualiseur</translation>
     </message>
     <message>
         <source>Pet</source>
@@ -225,11 +225,11 @@
     </message>
     <message>
         <source>Visualizer:</source>
-        <translation>Spectre :</translation>
+        <translation>Visualiseur :</translation>
     </message>
     <message>
         <source>Enable Visualizer</source>
-        <translation>Activer le spectre</translation>
+        <translation>Activer le visualiseur</translation>
     </message>
     <message>
         <source>Theme:</source>
