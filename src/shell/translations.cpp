@@ -1,7 +1,6 @@
 #include "shell/translations.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -39,8 +38,7 @@ QString language_for(const QStringList& ui_languages) {
     // English or one of ours wins, so someone who put English first is not
     // shown a language listed after it.
     for (const QString& tag : ui_languages) {
-        if (tag.startsWith(QLatin1String("en"), Qt::CaseInsensitive) && (tag.size() == 2 || tag[2] == QLatin1Char('-')))
-            return {};
+        if (tag.section(QLatin1Char('-'), 0, 0).compare(QLatin1String("en"), Qt::CaseInsensitive) == 0) return {};
         for (const Language& language : LANGUAGES)
             if (speaks(tag, QLatin1String(language.code))) return QLatin1String(language.code);
     }
@@ -83,7 +81,5 @@ void Translations::apply(const QString& stored) {
             break;
         }
 }
-
-bool Translations::translated() const { return own_ && !own_->isEmpty(); }
 
 }  // namespace lumistrip

@@ -51,8 +51,6 @@ public:
     // Installs the translations of shown_language(stored), removing those
     // installed before. English, the source language, needs none.
     void apply(const QString& stored);
-    // Whether the program's own texts are translated now.
-    bool translated() const;
 
 private:
     std::unique_ptr<QTranslator> own_;
