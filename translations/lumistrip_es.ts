@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>Open pets folder</source>
-        <translation>Carpeta de mascotas</translation>
+        <translation>Abrir carpeta de mascotas</translation>
     </message>
     <message>
         <source>Animal:</source>
