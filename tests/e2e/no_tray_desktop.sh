@@ -19,17 +19,16 @@ wait_until 15 settings_window || fail "no settings window without a tray: $(cat 
 note "the settings window opened $(( $(ms) - t0 )) ms after the start"
 grep -q "No system tray" "$work/app.log" || fail "nothing said about the tray: $(cat "$work/app.log")"
 
-# exit_button WINDOW -> "x y" of the Exit button's middle: the first row
-# below the System tab's three boxes whose left column is not the page's own
-# background (the button's frame and face).
+# exit_button WINDOW -> "x y" of a point on the Exit button: below the System
+# tab's three boxes, the first row whose left column shows the button's purple
+# face (the rows between hold other controls, the Language box among them).
 exit_button() {
   local wx wy ww wh
   read -r wx wy ww wh < <(geometry "$1")
   import -window root "$work/window.png"
-  # From just below the third box's row, in the page's background.
   convert "$work/window.png" -crop "1x$((wh - 170))+$((wx + 40))+$((wy + 170))" +repage txt:- |
-    awk -F'[ ,:]+' 'NR == 2 { first = $NF } NR > 2 && $NF != first && !found { found = 1; print $2 }' |
-    { read -r dy && echo "$((wx + 40)) $((wy + 170 + dy + 12))"; }
+    awk '/#9F5DFF/ && !found { found = 1; split($1, at, "[,:]"); print at[2] }' |
+    { read -r dy && echo "$((wx + 40)) $((wy + 170 + dy + 8))"; }
 }
 read -r bx by < <(exit_button "$(settings_window)") || fail "no Exit button on the System tab"
 
