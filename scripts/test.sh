@@ -8,6 +8,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# The tests name the program's English texts: they run in English whatever
+# language the machine speaks (the German session's test sets its own).
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 "$root/scripts/setup.sh" --test
 
 echo "== build and run the tests"
