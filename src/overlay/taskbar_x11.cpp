@@ -577,6 +577,11 @@ struct TaskbarTracker::Impl {
         }
         case CreateNotify: {
             const XCreateWindowEvent& c = e.xcreatewindow;
+            // The server hands a window's id out again once its client is
+            // gone. Anything still kept under it belonged to a window we never
+            // heard end (one that went before we listened to it), and would
+            // keep us from listening to the new one.
+            clients.erase(c.window);
             if (c.parent == root && stacked(c.window) == stack.end()) {
                 Stacked s;
                 s.w = c.window;
